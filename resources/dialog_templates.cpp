@@ -1,0 +1,1 @@
+// Dialog templates are added here with the dialogs.

@@ -1,0 +1,35 @@
+// The application object: owns the toolkit, creates the main window and runs the message loop.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/window.h"
+
+class QApplication;
+
+class TApplication {
+ public:
+  explicit TApplication(std::string_view name);
+  TApplication(const TApplication&) = delete;
+  TApplication& operator=(const TApplication&) = delete;
+  virtual ~TApplication();
+
+  // Creates the main window (SetMainWindow); the framework then creates and shows it.
+  virtual void InitMainWindow() {}
+
+  // InitMainWindow, then the message loop until the main window is gone; the run's result.
+  int Run();
+
+  void SetMainWindow(std::unique_ptr<TFrameWindow> window);
+  TFrameWindow* GetMainWindow() const { return mainWindow_.get(); }
+  const std::string& Name() const { return name_; }
+
+ private:
+  std::string name_;
+  std::unique_ptr<TFrameWindow> mainWindow_;
+};
+
+// The program's entry, called by the platform's main() with the command line.
+int OwlMain(int argc, char* argv[]);

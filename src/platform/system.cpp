@@ -1,0 +1,201 @@
+// The tick counter (real or virtual), busy-wait idling, pointer confinement and data-file lookup.
+#include "platform/system.h"
+
+#include <QGuiApplication>
+#include <QtGui/qguiapplication_platform.h>
+#include <xcb/xcb.h>
+#include <xcb/xfixes.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+#include <vector>
+
+#include "platform/testing.h"
+#include "platform/window_impl.h"
+
+namespace platform {
+namespace {
+
+struct Clock {
+  bool virtualTime = false;
+  std::uint32_t now = 0;
+};
+Clock& TheClock() {
+  static Clock clock;
+  return clock;
+}
+
+std::uint32_t RealTicks() {
+  using namespace std::chrono;
+  return std::uint32_t(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+void VirtualTimePassed() {
+  const std::uint32_t now = TheClock().now;
+  for (WindowImpl* window : LiveWindows()) window->OnVirtualTime(now);
+}
+
+std::vector<std::string>& TestDataDirs() {
+  static std::vector<std::string> dirs;
+  return dirs;
+}
+
+// ---- pointer confinement through XFixes pointer barriers (X11 only; elsewhere the compositor's)
+
+struct Barriers {
+  xcb_connection_t* connection = nullptr;
+  std::vector<xcb_xfixes_barrier_t> ids;
+};
+Barriers& TheBarriers() {
+  static Barriers barriers;
+  return barriers;
+}
+std::optional<TRect>& ClipState() {
+  static std::optional<TRect> clip;
+  return clip;
+}
+
+xcb_connection_t* X11Connection() {
+  if (!qGuiApp || QGuiApplication::platformName() != QLatin1String("xcb")) return nullptr;
+  auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+  return x11 ? x11->connection() : nullptr;
+}
+
+void RemoveBarriers() {
+  Barriers& b = TheBarriers();
+  if (b.connection && b.connection == X11Connection()) {
+    for (xcb_xfixes_barrier_t id : b.ids) xcb_xfixes_delete_pointer_barrier(b.connection, id);
+    xcb_flush(b.connection);
+  }
+  b.ids.clear();
+  b.connection = nullptr;
+}
+
+void AddBarriers(const TRect& r) {
+  xcb_connection_t* c = X11Connection();
+  if (!c) return;
+  static bool versionChecked = false;
+  static bool barriersSupported = false;
+  if (!versionChecked) {
+    versionChecked = true;
+    const xcb_query_extension_reply_t* ext = xcb_get_extension_data(c, &xcb_xfixes_id);
+    if (ext && ext->present) {
+      auto* reply = xcb_xfixes_query_version_reply(c, xcb_xfixes_query_version(c, 5, 0), nullptr);
+      barriersSupported = reply && reply->major_version >= 5;
+      std::free(reply);
+    }
+  }
+  if (!barriersSupported) return;
+  xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+  if (!screen) return;
+  const int w = screen->width_in_pixels, h = screen->height_in_pixels;
+  // One-way barriers: a pointer outside the rectangle may come in, none inside gets out.
+  struct Edge {
+    int x1, y1, x2, y2;
+    std::uint32_t pass;
+  };
+  const Edge edges[] = {
+      {r.left, 0, r.left, h, XCB_XFIXES_BARRIER_DIRECTIONS_POSITIVE_X},
+      {r.right, 0, r.right, h, XCB_XFIXES_BARRIER_DIRECTIONS_NEGATIVE_X},
+      {0, r.top, w, r.top, XCB_XFIXES_BARRIER_DIRECTIONS_POSITIVE_Y},
+      {0, r.bottom, w, r.bottom, XCB_XFIXES_BARRIER_DIRECTIONS_NEGATIVE_Y},
+  };
+  Barriers& b = TheBarriers();
+  b.connection = c;
+  for (const Edge& e : edges) {
+    const xcb_xfixes_barrier_t id = xcb_generate_id(c);
+    xcb_xfixes_create_pointer_barrier(c, id, screen->root, std::uint16_t(e.x1), std::uint16_t(e.y1),
+                                      std::uint16_t(e.x2), std::uint16_t(e.y2), e.pass, 0, nullptr);
+    b.ids.push_back(id);
+  }
+  xcb_flush(c);
+}
+
+}  // namespace
+
+std::uint32_t GetTickCount() { return TheClock().virtualTime ? TheClock().now : RealTicks(); }
+
+void IdleUntil(std::uint32_t tick) {
+  Clock& clock = TheClock();
+  if (clock.virtualTime) {
+    if (std::int32_t(tick - clock.now) > 0) clock.now = tick;
+    VirtualTimePassed();
+    return;
+  }
+  for (WindowImpl* window : LiveWindows()) window->PushToScreen();
+  const std::int32_t remaining = std::int32_t(tick - RealTicks());
+  if (remaining >= 2) {
+    // Sleep through most of the wait and poll the last millisecond, so a wait costs no CPU
+    // and still ends on time.
+    std::this_thread::sleep_for(std::chrono::microseconds(remaining * 1000 - 1200));
+  } else if (remaining > 0) {
+    std::this_thread::sleep_for(std::chrono::microseconds(100));
+  }
+}
+
+std::uint32_t TimeOfDaySeconds() { return std::uint32_t(std::time(nullptr)); }
+
+void ClipCursor(std::optional<TRect> rect) {
+  RemoveBarriers();
+  ClipState() = rect;
+  if (rect) AddBarriers(*rect);
+}
+
+std::optional<TRect> CursorClip() { return ClipState(); }
+
+std::string FindDataFile(std::string_view name) {
+  namespace fs = std::filesystem;
+  std::vector<fs::path> dirs;
+  if (!TestDataDirs().empty()) {
+    dirs.assign(TestDataDirs().begin(), TestDataDirs().end());
+  } else {
+    std::error_code ec;
+    dirs.push_back(fs::current_path(ec));
+    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (!ec) {
+      dirs.push_back(exe.parent_path());
+      dirs.push_back(exe.parent_path().parent_path() / "share" / "zindys-quorble");
+    }
+    const char* home = std::getenv("HOME");
+    const char* dataHome = std::getenv("XDG_DATA_HOME");
+    if (dataHome && *dataHome) {
+      dirs.push_back(fs::path(dataHome) / "zindys-quorble");
+    } else if (home && *home) {
+      dirs.push_back(fs::path(home) / ".local" / "share" / "zindys-quorble");
+    }
+    const char* dataDirs = std::getenv("XDG_DATA_DIRS");
+    std::string list = dataDirs && *dataDirs ? dataDirs : "/usr/local/share:/usr/share";
+    std::size_t start = 0;
+    while (start <= list.size()) {
+      const std::size_t end = std::min(list.find(':', start), list.size());
+      if (end > start) dirs.push_back(fs::path(list.substr(start, end - start)) / "zindys-quorble");
+      start = end + 1;
+    }
+  }
+  for (const fs::path& dir : dirs) {
+    std::error_code ec;
+    const fs::path candidate = dir / std::string(name);
+    if (fs::is_regular_file(candidate, ec)) return candidate.string();
+  }
+  return {};
+}
+
+}  // namespace platform
+
+namespace platform::test {
+
+void UseVirtualClock(std::uint32_t startTick) {
+  TheClock().virtualTime = true;
+  TheClock().now = startTick;
+}
+void UseRealClock() { TheClock().virtualTime = false; }
+bool VirtualClock() { return TheClock().virtualTime; }
+void AdvanceClock(std::uint32_t ms) {
+  TheClock().now += ms;
+  VirtualTimePassed();
+}
+void SetDataDirs(std::vector<std::string> dirs) { TestDataDirs() = std::move(dirs); }
+
+}  // namespace platform::test

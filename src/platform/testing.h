@@ -1,0 +1,76 @@
+// Seams for the tests: a virtual clock, scripted answers to modal boxes and dialogs, recorders and
+// live-object counts. Nothing here is used by the program itself.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/types.h"
+
+class TDialog;
+class TFrameWindow;
+
+namespace platform::test {
+
+// The tick counter stands still until Wait-style idling or AdvanceClock moves it; timers fire
+// on virtual time (their ticks are posted as the clock passes them).
+void UseVirtualClock(std::uint32_t startTick = 1000);
+void UseRealClock();
+bool VirtualClock();
+void AdvanceClock(std::uint32_t ms);
+
+// A modal message box or dialog as it was shown.
+struct ModalRecord {
+  enum class Kind { MessageBox, Dialog } kind = Kind::MessageBox;
+  std::string text;
+  std::string caption;
+  unsigned type = 0;       // message-box flags
+  int resourceId = 0;      // dialog template
+  TDialog* dialog = nullptr;  // the live dialog, for a script that types into it or clicks it
+  std::uint32_t tick = 0;
+};
+// The script answers in place of the user (IDOK, IDYES, IDNO, IDCANCEL ...). Without a script
+// the real box or dialog is shown.
+using ModalScript = std::function<int(const ModalRecord&)>;
+void SetModalScript(ModalScript script);
+void ClearModalScript();
+const std::vector<ModalRecord>& ModalLog();
+void ClearModalLog();
+// Called by the platform for every modal; returns the script's answer, or -1 when there is no script.
+int RunModalScript(ModalRecord record);
+
+// What the sound player was asked to play: the clip's file name, "" for silence.
+struct SoundRecord {
+  std::uint32_t tick = 0;
+  std::string clip;
+  unsigned flags = 0;
+};
+const std::vector<SoundRecord>& SoundLog();
+void ClearSoundLog();
+void RecordSound(SoundRecord record);
+
+struct LiveCounts {
+  int bitmaps = 0;
+  int contexts = 0;
+  int fonts = 0;
+  int pens = 0;
+  int cursors = 0;
+  int clips = 0;
+  friend bool operator==(const LiveCounts&, const LiveCounts&) = default;
+};
+LiveCounts Live();
+enum class Counted { Bitmap, Context, Font, Pen, Cursor, Clip };
+void CountLive(Counted what, int delta);
+
+// Posts a message to the window's queue, as the window system would; ProcessMessages runs the
+// message loop until nothing is left to do.
+void Post(TFrameWindow& window, TMessage message);
+void PostClick(TFrameWindow& window, int x, int y, bool right = false);
+void ProcessMessages();
+
+// Where data files are looked for; empty restores the normal search.
+void SetDataDirs(std::vector<std::string> dirs);
+
+}  // namespace platform::test

@@ -1,0 +1,386 @@
+// The frame window on a Qt widget: messages, painting, timers, message boxes and the mouse flush.
+#include "platform/window.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCursor>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPixmap>
+#include <QTimer>
+#include <algorithm>
+
+#include "platform/system.h"
+#include "platform/testing.h"
+#include "platform/window_impl.h"
+
+namespace platform {
+
+TFrameWindow*& MainWindowSlot() {
+  static TFrameWindow* main = nullptr;
+  return main;
+}
+
+std::vector<WindowImpl*>& LiveWindows() {
+  static std::vector<WindowImpl*> windows;
+  return windows;
+}
+
+int& PendingMessages() {
+  static int pending = 0;
+  return pending;
+}
+
+QEvent::Type MessageEvent::Kind() {
+  static const auto kind = QEvent::Type(QEvent::registerEventType());
+  return kind;
+}
+
+namespace {
+
+bool IsMouseMessage(unsigned message) {
+  return message >= WM_MOUSEFIRST && message <= WM_MOUSELAST;
+}
+
+std::vector<TMessage> CharMessages(const QKeyEvent& event) {
+  std::vector<TMessage> messages;
+  for (const QChar c : event.text()) {
+    // The game reads one byte per character; characters beyond Latin-1 have no such byte.
+    if (c.unicode() == 0 || c.unicode() > 0xFF) continue;
+    messages.push_back(TMessage{WM_CHAR, c.unicode(), {}});
+  }
+  return messages;
+}
+
+// While a flush runs, mouse input is thrown away and every other message is held back, to be
+// posted again in its order once the flush is over.
+class FlushFilter : public QObject {
+ public:
+  bool active = false;
+  std::vector<std::pair<QPointer<QObject>, TMessage>> held;
+
+  bool eventFilter(QObject* target, QEvent* event) override {
+    if (!active) return false;
+    switch (event->type()) {
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonRelease:
+      case QEvent::MouseButtonDblClick:
+      case QEvent::MouseMove:
+        return true;
+      case QEvent::KeyPress:
+        if (auto* widget = dynamic_cast<SurfaceWidget*>(target)) {
+          for (const TMessage& m : CharMessages(*static_cast<QKeyEvent*>(event))) {
+            held.emplace_back(widget->Impl().mailbox.get(), m);
+          }
+          return true;
+        }
+        return false;
+      default:
+        break;
+    }
+    if (event->type() == MessageEvent::Kind()) {
+      const TMessage& m = static_cast<MessageEvent*>(event)->message;
+      --PendingMessages();
+      if (!IsMouseMessage(m.message)) held.emplace_back(target, m);
+      return true;
+    }
+    return false;
+  }
+};
+
+FlushFilter& Filter() {
+  static FlushFilter* filter = [] {
+    auto* f = new FlushFilter;
+    qApp->installEventFilter(f);
+    return f;
+  }();
+  return *filter;
+}
+
+}  // namespace
+
+// ------------------------------------------------------------------------------- widget & mailbox
+
+SurfaceWidget::SurfaceWidget(WindowImpl& impl) : impl_(impl) {
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  setMouseTracking(true);
+  setFocusPolicy(Qt::StrongFocus);
+}
+
+void SurfaceWidget::paintEvent(QPaintEvent*) {
+  // Drawn at the widget's logical size: on a HiDPI screen every pixel becomes a block of
+  // device pixels, sampled nearest-neighbour, so the art stays crisp.
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+  painter.drawImage(QRect(0, 0, kSurfaceWidth, kSurfaceHeight), impl_.surface);
+}
+
+void SurfaceWidget::Mouse(unsigned message, QMouseEvent* event) {
+  const QPoint p = event->position().toPoint();
+  impl_.Deliver(TMessage{message, 0, TPoint{p.x(), p.y()}});
+}
+
+void SurfaceWidget::mousePressEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton) Mouse(WM_LBUTTONDOWN, event);
+  if (event->button() == Qt::RightButton) Mouse(WM_RBUTTONDOWN, event);
+}
+
+// The window class asks for no double clicks: a second click is a click like the first.
+void SurfaceWidget::mouseDoubleClickEvent(QMouseEvent* event) { mousePressEvent(event); }
+
+void SurfaceWidget::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton) Mouse(WM_LBUTTONUP, event);
+  if (event->button() == Qt::RightButton) Mouse(WM_RBUTTONUP, event);
+}
+
+void SurfaceWidget::mouseMoveEvent(QMouseEvent* event) { Mouse(WM_MOUSEMOVE, event); }
+
+void SurfaceWidget::keyPressEvent(QKeyEvent* event) {
+  for (const TMessage& m : CharMessages(*event)) impl_.Deliver(m);
+}
+
+void SurfaceWidget::closeEvent(QCloseEvent* event) {
+  if (impl_.destroyed) return;
+  if (impl_.owner.CanClose()) {
+    event->accept();
+    impl_.owner.Destroy();
+  } else {
+    event->ignore();
+  }
+}
+
+bool SurfaceWidget::event(QEvent* event) {
+  if (event->type() == QEvent::WindowActivate) {
+    impl_.Deliver(TMessage{WM_ACTIVATE, WA_ACTIVE, {}});
+  } else if (event->type() == QEvent::WindowDeactivate) {
+    impl_.Deliver(TMessage{WM_ACTIVATE, WA_INACTIVE, {}});
+  }
+  return QWidget::event(event);
+}
+
+bool Mailbox::event(QEvent* event) {
+  if (event->type() != MessageEvent::Kind()) return QObject::event(event);
+  --PendingMessages();
+  impl_.Deliver(static_cast<MessageEvent*>(event)->message);
+  return true;
+}
+
+// ------------------------------------------------------------------------------------ window impl
+
+WindowImpl::WindowImpl(TFrameWindow& o)
+    : owner(o), surface(kSurfaceWidth, kSurfaceHeight, QImage::Format_RGB32),
+      mailbox(std::make_unique<Mailbox>(*this)) {
+  surface.fill(Qt::black);
+  LiveWindows().push_back(this);
+}
+
+WindowImpl::~WindowImpl() {
+  auto& windows = LiveWindows();
+  windows.erase(std::remove(windows.begin(), windows.end(), this), windows.end());
+  for (auto& [id, timer] : timers) delete timer.qtimer;
+  delete widget.data();
+}
+
+void WindowImpl::Post(const TMessage& message, int priority) {
+  ++PendingMessages();
+  QCoreApplication::postEvent(mailbox.get(), new MessageEvent(message), priority);
+}
+
+void WindowImpl::Deliver(const TMessage& message) {
+  if (destroyed) return;
+  if (message.message == WM_PAINT) {
+    paintPending = false;
+    TWindowDC dc(owner);
+    TRect all{0, 0, kSurfaceWidth, kSurfaceHeight};
+    owner.Paint(dc, true, all);
+    return;
+  }
+  if (message.message == WM_TIMER) {
+    auto it = timers.find(message.param);
+    if (it == timers.end()) return;  // killed while its tick waited
+    it->second.tickPending = false;
+  }
+  owner.Dispatch(message);
+}
+
+void WindowImpl::PushToScreen() {
+  if (dirty.isEmpty()) return;
+  if (widget && widget->isVisible() && !test::VirtualClock()) widget->repaint(dirty);
+  dirty = QRegion();
+}
+
+void WindowImpl::OnVirtualTime(std::uint32_t now) {
+  for (auto& [id, timer] : timers) {
+    if (std::int32_t(now - timer.nextDue) < 0) continue;
+    // Ticks missed while nothing ran are not queued up: at most one is pending.
+    while (std::int32_t(now - timer.nextDue) >= 0) timer.nextDue += timer.periodMs;
+    if (!timer.tickPending) {
+      timer.tickPending = true;
+      Post(TMessage{WM_TIMER, id, {}});
+    }
+  }
+}
+
+}  // namespace platform
+
+using platform::WindowImpl;
+
+// ----------------------------------------------------------------------------------- frame window
+
+TFrameWindow::TFrameWindow(TFrameWindow*, std::string_view title)
+    : title_(title), impl_(std::make_unique<WindowImpl>(*this)) {}
+
+TFrameWindow::~TFrameWindow() {
+  if (platform::MainWindowSlot() == this) platform::MainWindowSlot() = nullptr;
+}
+
+void TFrameWindow::Paint(TDC&, bool, TRect&) {}
+bool TFrameWindow::CanClose() { return true; }
+const char* TFrameWindow::GetClassName() { return "TFrameWindow"; }
+void TFrameWindow::GetWindowClass(TWindowClass& windowClass) {
+  windowClass.className = GetClassName();
+}
+bool TFrameWindow::Find(const TMessage&) { return false; }
+
+bool TFrameWindow::Create() {
+  if (impl_->widget) return true;
+  if (!qApp) return false;
+  TWindowClass windowClass;
+  GetWindowClass(windowClass);
+  auto* widget = new platform::SurfaceWidget(*impl_);
+  impl_->widget = widget;
+  widget->setObjectName(QString::fromStdString(windowClass.className));
+  widget->setWindowTitle(QString::fromStdString(title_));
+  if (!windowClass.iconName.empty()) {
+    widget->setWindowIcon(QIcon(QStringLiteral(":/res/%1.png").arg(
+        QString::fromStdString(windowClass.iconName))));
+  }
+  widget->setFixedSize(kSurfaceWidth, kSurfaceHeight);
+  widget->move(Attr.x, Attr.y);
+  widget->show();
+  Invalidate();
+  return true;
+}
+
+bool TFrameWindow::IsCreated() const { return impl_->widget && !impl_->destroyed; }
+
+void TFrameWindow::Destroy() {
+  if (impl_->destroyed) return;
+  impl_->destroyed = true;
+  for (auto& [id, timer] : impl_->timers) delete timer.qtimer;
+  impl_->timers.clear();
+  if (impl_->widget) {
+    impl_->widget->hide();
+    impl_->widget->deleteLater();
+  }
+  if (platform::MainWindowSlot() == this) QCoreApplication::exit(0);
+}
+
+bool TFrameWindow::SetTimer(unsigned id, unsigned periodMs) {
+  if (impl_->destroyed || periodMs == 0) return false;
+  auto& timer = impl_->timers[id];
+  timer.periodMs = periodMs;
+  timer.nextDue = platform::GetTickCount() + periodMs;
+  if (platform::test::VirtualClock()) {
+    delete timer.qtimer;
+    timer.qtimer = nullptr;
+    return true;
+  }
+  if (!timer.qtimer) {
+    timer.qtimer = new QTimer;
+    timer.qtimer->setTimerType(Qt::CoarseTimer);
+    WindowImpl* impl = impl_.get();
+    QObject::connect(timer.qtimer, &QTimer::timeout, [impl, id] {
+      auto it = impl->timers.find(id);
+      if (it == impl->timers.end() || it->second.tickPending) return;
+      it->second.tickPending = true;
+      impl->Post(TMessage{WM_TIMER, id, {}});
+    });
+  }
+  timer.qtimer->start(int(periodMs));
+  return true;
+}
+
+bool TFrameWindow::KillTimer(unsigned id) {
+  auto it = impl_->timers.find(id);
+  if (it == impl_->timers.end()) return false;
+  delete it->second.qtimer;
+  impl_->timers.erase(it);
+  return true;
+}
+
+bool TFrameWindow::TimerRunning(unsigned id) const { return impl_->timers.count(id) != 0; }
+
+int TFrameWindow::MessageBox(std::string_view text, std::string_view caption, unsigned type) {
+  platform::test::ModalRecord record;
+  record.kind = platform::test::ModalRecord::Kind::MessageBox;
+  record.text = std::string(text);
+  record.caption = std::string(caption);
+  record.type = type;
+  record.tick = platform::GetTickCount();
+  if (const int answer = platform::test::RunModalScript(record); answer >= 0) return answer;
+
+  const bool yesNo = (type & 0xF) == MB_YESNO;
+  QMessageBox box(impl_->widget && !impl_->destroyed ? impl_->widget.data() : nullptr);
+  box.setWindowTitle(QString::fromLatin1(caption.data(), qsizetype(caption.size())));
+  box.setText(QString::fromLatin1(text.data(), qsizetype(text.size())));
+  box.setIcon((type & 0xF0) == MB_ICONEXCLAMATION ? QMessageBox::Warning : QMessageBox::NoIcon);
+  box.setStandardButtons(yesNo ? (QMessageBox::Yes | QMessageBox::No) : QMessageBox::Ok);
+  box.setWindowModality(Qt::ApplicationModal);
+  const int result = box.exec();
+  if (yesNo) return result == QMessageBox::Yes ? IDYES : IDNO;
+  return IDOK;
+}
+
+void TFrameWindow::SetCursor(const TCursor& cursor) {
+  if (!cursor || impl_->cursor == &cursor) return;
+  impl_->cursor = &cursor;
+  if (!impl_->widget) return;
+  if (cursor.GetShape() == TCursor::Shape::Custom) {
+    impl_->widget->setCursor(QCursor(*std::static_pointer_cast<QPixmap>(cursor.image_), 0, 0));
+  } else {
+    impl_->widget->setCursor(Qt::ArrowCursor);
+  }
+}
+
+const TCursor* TFrameWindow::CurrentCursor() const { return impl_->cursor; }
+
+void TFrameWindow::Invalidate() {
+  if (impl_->paintPending || impl_->destroyed) return;
+  impl_->paintPending = true;
+  impl_->Post(TMessage{WM_PAINT, 0, {}}, Qt::LowEventPriority);
+}
+
+void TFrameWindow::RemoveQueuedMouseMessages() {
+  auto& filter = platform::Filter();
+  if (filter.active) return;
+  filter.active = true;
+  QCoreApplication::sendPostedEvents();
+  QCoreApplication::processEvents(QEventLoop::AllEvents);
+  filter.active = false;
+  auto held = std::move(filter.held);
+  filter.held.clear();
+  for (auto& [target, message] : held) {
+    if (!target) continue;
+    ++platform::PendingMessages();
+    QCoreApplication::postEvent(target, new platform::MessageEvent(message),
+                                message.message == WM_PAINT ? Qt::LowEventPriority
+                                                            : Qt::NormalEventPriority);
+  }
+}
+
+void TFrameWindow::Dispatch(const TMessage& message) { Find(message); }
+
+std::uint32_t TFrameWindow::SurfacePixel(int x, int y) const {
+  if (!impl_->surface.valid(x, y)) return 0;
+  return impl_->surface.pixel(x, y) & 0xFFFFFF;
+}
+
+QImage& TFrameWindow::Surface() const { return impl_->surface; }
+
+void TFrameWindow::SurfaceChanged(const TRect& rect) {
+  impl_->dirty += QRect(rect.left, rect.top, rect.Width(), rect.Height());
+}

@@ -1,0 +1,107 @@
+// The frame window: a top-level window with a fixed 632 x 453 drawing surface, the framework's
+// hooks, window timers and modal message boxes owned by it.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/gdi.h"
+#include "platform/types.h"
+
+class QImage;
+namespace platform {
+class WindowImpl;
+}
+
+// Everything the program draws lies in this client area.
+constexpr int kSurfaceWidth = 632;
+constexpr int kSurfaceHeight = 453;
+
+// What the framework registers for a window: its icon (a resource name) and class cursor.
+struct TWindowClass {
+  std::string className;
+  std::string iconName;
+  bool hasCursor = true;  // false: the pointer keeps whatever shape was last set
+};
+
+// A table from message to handler: the window's response table.
+template <class W>
+struct TResponseEntry {
+  unsigned message;
+  void (*handler)(W& window, const TMessage& message);
+};
+
+template <class W, std::size_t N>
+bool DispatchResponse(const TResponseEntry<W> (&table)[N], W& window, const TMessage& message) {
+  for (const auto& entry : table) {
+    if (entry.message == message.message) {
+      entry.handler(window, message);
+      return true;
+    }
+  }
+  return false;
+}
+
+class TFrameWindow {
+ public:
+  struct Attributes {
+    int x = 0, y = 0, w = 640, h = 480;
+  };
+
+  TFrameWindow(TFrameWindow* parent, std::string_view title);
+  TFrameWindow(const TFrameWindow&) = delete;
+  TFrameWindow& operator=(const TFrameWindow&) = delete;
+  virtual ~TFrameWindow();
+
+  // Hooks of the framework.
+  virtual void Paint(TDC& dc, bool erase, TRect& rect);
+  virtual bool CanClose();
+  virtual const char* GetClassName();
+  virtual void GetWindowClass(TWindowClass& windowClass);
+  // The response-table lookup: true when a handler took the message.
+  virtual bool Find(const TMessage& message);
+
+  Attributes Attr;
+  const std::string& Title() const { return title_; }
+
+  // Puts the window on the screen (created, shown, first paint posted). False when it cannot.
+  bool Create();
+  bool IsCreated() const;
+  // Takes the window off the screen at once; destroying the main window ends the message loop.
+  void Destroy();
+
+  // Window timers: starting one again restarts its period; at most one tick of a timer is pending.
+  bool SetTimer(unsigned id, unsigned periodMs);
+  bool KillTimer(unsigned id);
+  bool TimerRunning(unsigned id) const;
+
+  // A modal message box owned by this window; returns IDOK, IDYES or IDNO.
+  int MessageBox(std::string_view text, std::string_view caption, unsigned type);
+
+  // Sets the pointer shape over the window (a null cursor leaves it as it is).
+  void SetCursor(const TCursor& cursor);
+  const TCursor* CurrentCursor() const;
+
+  // Asks for a paint message: Paint runs from the message loop, after pending input.
+  void Invalidate();
+
+  // Throws away the mouse messages (WM_MOUSEFIRST..WM_MOUSELAST) waiting for this window; keeps the rest.
+  void RemoveQueuedMouseMessages();
+
+  // Delivers a message to the handlers at once (the loop calls this; so may a test).
+  void Dispatch(const TMessage& message);
+
+  // The surface's pixel at (x, y) as 0x00RRGGBB.
+  std::uint32_t SurfacePixel(int x, int y) const;
+
+  platform::WindowImpl& Impl() const { return *impl_; }
+
+ private:
+  friend class TWindowDC;
+  QImage& Surface() const;
+  void SurfaceChanged(const TRect& rect);
+  std::string title_;
+  std::unique_ptr<platform::WindowImpl> impl_;
+};
