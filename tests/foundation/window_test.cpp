@@ -1,0 +1,103 @@
+// The main window's life: what the constructor sets up, the quit question, and the release of
+// every resource when the user confirms it.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "app/quorble_window.h"
+#include "platform/testing.h"
+
+namespace {
+
+using platform::test::Live;
+using platform::test::ModalLog;
+
+class MainWindow : public testing::Test {
+ protected:
+  void SetUp() override {
+    platform::test::UseVirtualClock();
+    platform::test::ClearModalLog();
+    before = Live();
+  }
+  void TearDown() override { platform::test::ClearModalScript(); }
+  void Answer(int answer) {
+    platform::test::SetModalScript([answer](const auto& r) {
+      return r.caption == "Quit" ? answer : IDOK;
+    });
+  }
+  platform::test::LiveCounts before;
+};
+
+TEST_F(MainWindow, ConstructionLoadsEverythingAndDealsWithoutLoadingClips) {
+  TQuorbleWindow w(nullptr, "Zindy's Quorble V2.0");
+  EXPECT_EQ(w.Title(), "Zindy's Quorble V2.0");
+  EXPECT_EQ(w.firstPaintPending, 1);
+  EXPECT_EQ(w.tableShown, 0);
+  EXPECT_EQ(w.Attr.w, 640);
+  EXPECT_EQ(w.Attr.h, 480);
+  EXPECT_EQ(w.slotPos[1], (TPoint{70, 185}));
+  EXPECT_EQ(w.slotPos[14], (TPoint{490, 373}));
+  EXPECT_EQ(w.pictureMouthRect[1].x, 357);
+  EXPECT_EQ(w.pictureMouthRect[2].y, 262);
+  EXPECT_STREQ(w.setupRecord.playerName, "Player");
+  EXPECT_EQ(w.setupRecord.mathLevel[0], 1);
+  EXPECT_EQ(w.setupRecord.playingLevel[0], 1);
+  EXPECT_EQ(w.helpChoice.order, 1);
+  EXPECT_EQ(w.orderForm.titleOrdered[1], 1);
+  EXPECT_EQ(w.cardsDrawn, 14);
+  EXPECT_EQ(Live().clips, before.clips);  // the first paint loads the game's clips
+  EXPECT_EQ(Live().fonts, before.fonts + 1);
+  ASSERT_TRUE(platform::CursorClip().has_value());
+  EXPECT_EQ(platform::CursorClip()->left, 5);
+  EXPECT_EQ(platform::CursorClip()->top, 5);
+  Answer(IDYES);
+  EXPECT_TRUE(w.CanClose());
+}
+
+TEST_F(MainWindow, NoToTheQuitQuestionChangesNothing) {
+  TQuorbleWindow w(nullptr, "test");
+  w.SetTimer(1, 10000);
+  const auto loaded = Live();
+  const int drawn = w.cardsDrawn;
+  Answer(IDNO);
+  EXPECT_FALSE(w.CanClose());
+  ASSERT_EQ(ModalLog().size(), 1u);
+  EXPECT_EQ(ModalLog()[0].text, "Do you want to quit?");
+  EXPECT_EQ(ModalLog()[0].caption, "Quit");
+  EXPECT_EQ(ModalLog()[0].type, MB_YESNO);
+  EXPECT_EQ(Live(), loaded);
+  EXPECT_EQ(w.cardsDrawn, drawn);
+  EXPECT_TRUE(w.TimerRunning(1));
+  EXPECT_TRUE(platform::CursorClip().has_value());
+  Answer(IDYES);
+  EXPECT_TRUE(w.CanClose());
+}
+
+TEST_F(MainWindow, YesReleasesEveryResourceAndFreesThePointer) {
+  {
+    TQuorbleWindow w(nullptr, "test");
+    w.LoadClips(1);
+    w.SetTimer(1, 10000);
+    Answer(IDYES);
+    EXPECT_TRUE(w.CanClose());
+    EXPECT_EQ(Live(), before);
+    EXPECT_FALSE(w.TimerRunning(1));
+    EXPECT_FALSE(platform::CursorClip().has_value());
+  }
+  EXPECT_EQ(Live(), before);
+}
+
+TEST_F(MainWindow, ActivationConfinesThePointerAndDeactivationFreesIt) {
+  TQuorbleWindow w(nullptr, "test");
+  w.Dispatch(TMessage{WM_ACTIVATE, WA_INACTIVE, {}});
+  EXPECT_FALSE(platform::CursorClip().has_value());
+  w.Dispatch(TMessage{WM_ACTIVATE, WA_ACTIVE, {}});
+  ASSERT_TRUE(platform::CursorClip().has_value());
+  TScreenDC screen;
+  EXPECT_EQ(platform::CursorClip()->right, screen.GetDeviceCaps(HORZRES) - 5);
+  EXPECT_EQ(platform::CursorClip()->bottom, screen.GetDeviceCaps(VERTRES) - 5);
+  Answer(IDYES);
+  w.CanClose();
+}
+
+}  // namespace
