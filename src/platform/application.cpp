@@ -22,7 +22,6 @@ TApplication::TApplication(std::string_view name) : name_(name) {
     QApplication::setQuitOnLastWindowClosed(false);
   }
   QCoreApplication::setApplicationName(QStringLiteral("zindys-quorble"));
-  QGuiApplication::setApplicationDisplayName(QString::fromStdString(name_));
   QGuiApplication::setDesktopFileName(QStringLiteral("zindys-quorble"));
 }
 
