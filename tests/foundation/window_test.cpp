@@ -40,10 +40,10 @@ TEST_F(MainWindow, ConstructionLoadsEverythingAndDealsWithoutLoadingClips) {
   EXPECT_EQ(w.pictureMouthRect[1].x, 357);
   EXPECT_EQ(w.pictureMouthRect[2].y, 262);
   EXPECT_STREQ(w.setupRecord.playerName, "Player");
-  EXPECT_EQ(w.setupRecord.mathLevel[0], 1);
-  EXPECT_EQ(w.setupRecord.playingLevel[0], 1);
-  EXPECT_EQ(w.helpChoice.order, 1);
-  EXPECT_EQ(w.orderForm.titleOrdered[1], 1);
+  EXPECT_EQ(int(w.setupRecord.mathLevel[0]), 1);  // packed record: read by value
+  EXPECT_EQ(int(w.setupRecord.playingLevel[0]), 1);
+  EXPECT_EQ(int(w.helpChoice.order), 1);
+  EXPECT_EQ(int(w.orderForm.titleOrdered[1]), 1);
   EXPECT_EQ(w.cardsDrawn, 14);
   EXPECT_EQ(Live().clips, before.clips);  // the first paint loads the game's clips
   EXPECT_EQ(Live().fonts, before.fonts + 1);
