@@ -12,6 +12,7 @@
 #include <QPixmap>
 #include <QTimer>
 #include <algorithm>
+#include <cmath>
 
 #include "platform/system.h"
 #include "platform/testing.h"
@@ -119,8 +120,9 @@ void SurfaceWidget::paintEvent(QPaintEvent*) {
 }
 
 void SurfaceWidget::Mouse(unsigned message, QMouseEvent* event) {
-  const QPoint p = event->position().toPoint();
-  impl_.Deliver(TMessage{message, 0, TPoint{p.x(), p.y()}});
+  // Floor, not round: on a scaled screen every device pixel of a game pixel maps back to it.
+  const QPointF p = event->position();
+  impl_.Deliver(TMessage{message, 0, TPoint{int(std::floor(p.x())), int(std::floor(p.y()))}});
 }
 
 void SurfaceWidget::mousePressEvent(QMouseEvent* event) {
