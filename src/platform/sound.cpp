@@ -34,7 +34,7 @@ bool OpenOn(const char* driver, Device& d) {
   want.freq = 22050;
   want.format = AUDIO_S16SYS;
   want.channels = 1;
-  want.samples = 512;  // about 23 ms: a clip starts with the mouth
+  want.samples = 256;  // about 12 ms: a clip starts with the mouth
   d.id = SDL_OpenAudioDevice(nullptr, 0, &want, &d.spec, 0);
   if (d.id == 0) {
     SDL_AudioQuit();
@@ -154,6 +154,11 @@ bool PlaySoundFile(std::string_view name, unsigned flags) {
 void StopSound() {
   Device& d = TheDevice();
   if (d.id != 0) SDL_ClearQueuedAudio(d.id);
+}
+
+std::uint32_t QueuedAudioBytes() {
+  const Device& d = TheDevice();
+  return d.id != 0 ? SDL_GetQueuedAudioSize(d.id) : 0;
 }
 
 }  // namespace platform

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,5 +36,7 @@ bool PlaySound(const TClipImage* clip, unsigned flags);
 // Plays a WAV file found by its bare name.
 bool PlaySoundFile(std::string_view name, unsigned flags);
 void StopSound();
+// Bytes waiting for the sound device (0 without one); for latency measurements.
+std::uint32_t QueuedAudioBytes();
 
 }  // namespace platform

@@ -1,0 +1,110 @@
+// In-process figures: how exactly and how cheaply Wait waits, the CPU of speech, how soon a clip
+// reaches the sound device, and how long a clip-set switch takes.
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+
+#include <QApplication>
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <vector>
+
+#include "app/quorble_window.h"
+#include "platform/testing.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double CpuSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+         double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+TQuorbleWindow& Window() {
+  static TQuorbleWindow* window = [] {
+    platform::test::SetDataDirs({ZQ_SOUNDS_DIR});
+    platform::test::SetModalScript([](const auto&) { return IDOK; });
+    auto* w = new TQuorbleWindow(nullptr, "bench");
+    w->LoadClips(1);
+    return w;
+  }();
+  return *window;
+}
+
+// Wait(100) on the real clock: how far past 100 ms it returns, and the share of a core it costs.
+void BM_Wait100(benchmark::State& state) {
+  TQuorbleWindow& w = Window();
+  std::vector<double> overshoot;
+  const double cpu0 = CpuSeconds();
+  const auto wall0 = Clock::now();
+  for (auto _ : state) {
+    const auto start = Clock::now();
+    w.Wait(100);
+    overshoot.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count() - 100);
+  }
+  const double wall = std::chrono::duration<double>(Clock::now() - wall0).count();
+  std::sort(overshoot.begin(), overshoot.end());
+  state.counters["median_overshoot_ms"] = overshoot[overshoot.size() / 2];
+  state.counters["worst_overshoot_ms"] = overshoot.back();
+  state.counters["cpu_percent"] = 100 * (CpuSeconds() - cpu0) / wall;
+}
+BENCHMARK(BM_Wait100)->Iterations(40)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// A long spoken step ("comeon.wav", 2150 ms of mouth): the CPU it costs.
+void BM_SpeechCpu(benchmark::State& state) {
+  TQuorbleWindow& w = Window();
+  const double cpu0 = CpuSeconds();
+  const auto wall0 = Clock::now();
+  for (auto _ : state) w.Say(clipComeOn, 2150, 500);
+  const double wall = std::chrono::duration<double>(Clock::now() - wall0).count();
+  state.counters["cpu_percent"] = 100 * (CpuSeconds() - cpu0) / wall;
+}
+BENCHMARK(BM_SpeechCpu)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// From PlayClip to the device taking the clip's first samples off the queue.
+void BM_ClipLatency(benchmark::State& state) {
+  TQuorbleWindow& w = Window();
+  std::vector<double> latency;
+  for (auto _ : state) {
+    w.PlayClip(clipGoFish);
+    const auto start = Clock::now();
+    const std::uint32_t queued = platform::QueuedAudioBytes();
+    while (platform::QueuedAudioBytes() >= queued && queued > 0 &&
+           Clock::now() - start < std::chrono::seconds(1)) {
+    }
+    latency.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    platform::StopSound();
+  }
+  std::sort(latency.begin(), latency.end());
+  state.counters["median_ms"] = latency[latency.size() / 2];
+  state.counters["worst_ms"] = latency.back();
+}
+BENCHMARK(BM_ClipLatency)->Iterations(30)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// One switch: the game set out and the puzzle set in, then back (two switches per iteration).
+void BM_ClipSetSwitch(benchmark::State& state) {
+  TQuorbleWindow& w = Window();
+  for (auto _ : state) {
+    w.FreeClips(1);
+    w.LoadClips(0);
+    w.FreeClips(0);
+    w.LoadClips(1);
+  }
+  state.SetItemsProcessed(state.iterations() * 2);
+}
+BENCHMARK(BM_ClipSetSwitch)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  setenv("SDL_AUDIODRIVER", "dummy", 0);
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
