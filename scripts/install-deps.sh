@@ -3,11 +3,11 @@
 # "test" for the tests as well. Installs nothing when everything is there.
 set -euo pipefail
 
-build_packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-svg-dev qt6-qpa-plugins
+build_packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-svg-dev qt6-qpa-plugins qt6-wayland
   libsdl2-dev libxcb-xfixes0-dev fonts-liberation2 libgtest-dev libgmock-dev googletest
   libbenchmark-dev)
 test_packages=(xvfb xauth xdotool imagemagick x11-utils sox libsox-fmt-all
-  cups printer-driver-cups-pdf poppler-utils)
+  cups printer-driver-cups-pdf poppler-utils appstream desktop-file-utils valgrind)
 
 wanted=("${build_packages[@]}")
 if [ "${1:-build}" = test ]; then wanted+=("${test_packages[@]}"); fi

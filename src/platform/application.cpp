@@ -18,7 +18,7 @@ char* toolkitArgv[] = {toolkitName, nullptr};
 
 TApplication::TApplication(std::string_view name) : name_(name) {
   if (!qApp) {
-    new QApplication(toolkitArgc, toolkitArgv);
+    toolkit_ = std::make_unique<QApplication>(toolkitArgc, toolkitArgv);
     QApplication::setQuitOnLastWindowClosed(false);
   }
   QCoreApplication::setApplicationName(QStringLiteral("zindys-quorble"));
@@ -28,6 +28,7 @@ TApplication::TApplication(std::string_view name) : name_(name) {
 TApplication::~TApplication() {
   if (platform::MainWindowSlot() == mainWindow_.get()) platform::MainWindowSlot() = nullptr;
   mainWindow_.reset();
+  toolkit_.reset();
 }
 
 void TApplication::SetMainWindow(std::unique_ptr<TFrameWindow> window) {

@@ -27,6 +27,7 @@ class TApplication {
   const std::string& Name() const { return name_; }
 
  private:
+  std::unique_ptr<QApplication> toolkit_;  // ours unless a test made one already
   std::string name_;
   std::unique_ptr<TFrameWindow> mainWindow_;
 };
