@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -35,6 +36,11 @@ std::uint32_t RealTicks() {
 void VirtualTimePassed() {
   const std::uint32_t now = TheClock().now;
   for (WindowImpl* window : LiveWindows()) window->OnVirtualTime(now);
+}
+
+std::function<void()>& IdleHook() {
+  static std::function<void()> hook;
+  return hook;
 }
 
 std::vector<std::string>& TestDataDirs() {
@@ -120,6 +126,7 @@ std::uint32_t GetTickCount() { return TheClock().virtualTime ? TheClock().now : 
 void IdleUntil(std::uint32_t tick) {
   Clock& clock = TheClock();
   if (clock.virtualTime) {
+    if (IdleHook()) IdleHook()();
     if (std::int32_t(tick - clock.now) > 0) clock.now = tick;
     VirtualTimePassed();
     return;
@@ -197,5 +204,6 @@ void AdvanceClock(std::uint32_t ms) {
   VirtualTimePassed();
 }
 void SetDataDirs(std::vector<std::string> dirs) { TestDataDirs() = std::move(dirs); }
+void SetIdleHook(std::function<void()> hook) { IdleHook() = std::move(hook); }
 
 }  // namespace platform::test

@@ -20,6 +20,9 @@ void UseVirtualClock(std::uint32_t startTick = 1000);
 void UseRealClock();
 bool VirtualClock();
 void AdvanceClock(std::uint32_t ms);
+// Called whenever a wait lets virtual time pass, before the clock moves: what is on the surface
+// then is what the screen would show during the wait (a frame of an animation).
+void SetIdleHook(std::function<void()> hook);
 
 // A modal message box or dialog as it was shown.
 struct ModalRecord {
