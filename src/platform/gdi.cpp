@@ -10,6 +10,8 @@
 #include <QScreen>
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
+#include <vector>
 
 #include "platform/testing.h"
 #include "platform/window.h"
@@ -197,24 +199,60 @@ void TDC::Blit(const TRect& dst, TDC& source, int sx, int sy, int sw, int sh, bo
     copy = from->copy();
     src = &copy;
   }
+  const int srcW = src->width(), srcH = src->height();
   bool drew = false;
+  auto combine = [rop](Pixel* out, const Pixel* in, int n) {
+    switch (rop) {
+      case SRCAND:
+        for (int i = 0; i < n; ++i) out[i] &= in[i];
+        break;
+      case SRCPAINT:
+        for (int i = 0; i < n; ++i) out[i] |= in[i];
+        break;
+      default:
+        std::memcpy(out, in, std::size_t(n) * sizeof(Pixel));
+        break;
+    }
+  };
+  if (!mirrorX && sw == dw) {
+    // A copy at the same width: whole runs of pixels (both images are 32-bit RGB, alpha set).
+    const int firstCol = std::max(left, dst.left + (0 - sx)), lastCol = std::min(right, dst.left + (srcW - sx));
+    if (firstCol >= lastCol) return;
+    for (int y = top; y < bottom; ++y) {
+      int row = (y - dst.top) * sh / dh;
+      if (mirrorY) row = sh - 1 - row;
+      const int syy = sy + row;
+      if (syy < 0 || syy >= srcH) continue;
+      const auto* in = reinterpret_cast<const Pixel*>(src->constScanLine(syy)) + sx + (firstCol - dst.left);
+      auto* out = reinterpret_cast<Pixel*>(to->scanLine(y)) + firstCol;
+      combine(out, in, lastCol - firstCol);
+      drew = true;
+    }
+    if (drew) Changed(TRect{firstCol, top, lastCol, bottom});
+    return;
+  }
+  // Stretched or mirrored: which source column each destination column reads; -1 where none.
+  std::vector<int> columns(std::size_t(right - left));
+  for (int x = left; x < right; ++x) {
+    int col = (x - dst.left) * sw / dw;
+    if (mirrorX) col = sw - 1 - col;
+    const int sxx = sx + col;
+    columns[std::size_t(x - left)] = sxx >= 0 && sxx < srcW ? sxx : -1;
+  }
   for (int y = top; y < bottom; ++y) {
     int row = (y - dst.top) * sh / dh;
     if (mirrorY) row = sh - 1 - row;
     const int syy = sy + row;
-    if (syy < 0 || syy >= src->height()) continue;
+    if (syy < 0 || syy >= srcH) continue;
     const auto* in = reinterpret_cast<const Pixel*>(src->constScanLine(syy));
-    auto* out = reinterpret_cast<Pixel*>(to->scanLine(y));
-    for (int x = left; x < right; ++x) {
-      int col = (x - dst.left) * sw / dw;
-      if (mirrorX) col = sw - 1 - col;
-      const int sxx = sx + col;
-      if (sxx < 0 || sxx >= src->width()) continue;
-      const Pixel s = in[sxx] | 0xFF000000u;
+    auto* out = reinterpret_cast<Pixel*>(to->scanLine(y)) + left;
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+      if (columns[i] < 0) continue;
+      const Pixel p = in[columns[i]];
       switch (rop) {
-        case SRCAND: out[x] &= s; break;
-        case SRCPAINT: out[x] |= s; break;
-        default: out[x] = s; break;
+        case SRCAND: out[i] &= p; break;
+        case SRCPAINT: out[i] |= p; break;
+        default: out[i] = p; break;
       }
       drew = true;
     }
