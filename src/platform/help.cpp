@@ -1,6 +1,86 @@
-// The help engine (the help viewer is built by the dialogs' owner).
+// The help engine: a help file's name stands for our HTML document help/<name>.html, shown in a
+// text browser window of its own. Quitting closes that window.
 #include "platform/help.h"
 
+#include <QFileInfo>
+#include <QPointer>
+#include <QScrollBar>
+#include <QTextBrowser>
+#include <QUrl>
+#include <string>
+
+#include "platform/system.h"
+#include "platform/types.h"
+
 namespace platform {
-bool WinHelp(TFrameWindow&, std::string_view, unsigned, unsigned long) { return false; }
+namespace {
+
+constexpr int kViewerWidth = 640, kViewerHeight = 600, kMarginPx = 12;
+
+// The one viewer; the user may close it, which deletes it.
+QPointer<QTextBrowser>& Viewer() {
+  static QPointer<QTextBrowser> viewer;
+  return viewer;
+}
+
+// "tkw.hlp" -> "help/tkw.html": a directory in the name is ignored, as the engine looked the
+// file up by itself.
+std::string DocumentFor(std::string_view helpFile) {
+  std::string name(helpFile);
+  if (const auto slash = name.find_last_of("/\\"); slash != std::string::npos) {
+    name.erase(0, slash + 1);
+  }
+  if (const auto dot = name.rfind('.'); dot != std::string::npos) name.erase(dot);
+  return "help/" + name + ".html";
+}
+
+QTextBrowser& OpenViewer() {
+  QPointer<QTextBrowser>& viewer = Viewer();
+  if (!viewer) {
+    viewer = new QTextBrowser;
+    viewer->setObjectName(QStringLiteral("helpViewer"));
+    viewer->setAttribute(Qt::WA_DeleteOnClose);
+    viewer->setWindowTitle(QStringLiteral("Zindy's Quorble Help"));
+    viewer->setOpenExternalLinks(false);
+    viewer->setOpenLinks(true);
+    viewer->resize(kViewerWidth, kViewerHeight);
+    viewer->document()->setDocumentMargin(kMarginPx);
+  }
+  return *viewer;
+}
+
+}  // namespace
+
+bool WinHelp(TFrameWindow&, std::string_view helpFile, unsigned command, unsigned long) {
+  if (command == HELP_QUIT) {
+    if (QTextBrowser* viewer = Viewer()) viewer->close();
+    return true;
+  }
+  if (command != HELP_CONTENTS) return false;
+
+  const std::string document = DocumentFor(helpFile);
+  const std::string path = FindDataFile(document);
+  QTextBrowser& viewer = OpenViewer();
+  bool found = !path.empty();
+  if (found) {
+    const QFileInfo file(QString::fromStdString(path));
+    viewer.setSearchPaths({file.absolutePath()});
+    viewer.setSource(QUrl::fromLocalFile(file.absoluteFilePath()));
+    found = !viewer.document()->isEmpty();
+  }
+  if (!found) {
+    viewer.setSource(QUrl());
+    viewer.setHtml(QStringLiteral("<h2>Zindy's Quorble Help</h2><p>The help document <b>%1</b> "
+                                  "could not be found. It is installed with the game, in the "
+                                  "folder <tt>share/zindys-quorble</tt>.</p>")
+                       .arg(QString::fromStdString(document).toHtmlEscaped()));
+  }
+  viewer.verticalScrollBar()->setValue(0);  // the contents are at the top
+  viewer.horizontalScrollBar()->setValue(0);
+  viewer.show();
+  viewer.raise();
+  viewer.activateWindow();
+  return found;
+}
+
 }  // namespace platform

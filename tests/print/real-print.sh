@@ -1,0 +1,141 @@
+#!/usr/bin/env bash
+# Prints a complete order form for real: cupsd with a cups-pdf queue as the default printer, the
+# game's PrintOrderForm, the PDF read back with pdftotext. Then, with no default printer, the
+# program must report "Printer initialization failed." and print nothing.
+# Usage: tests/print/real-print.sh [build dir]   (as root; needs cups, printer-driver-cups-pdf,
+# poppler-utils). Leaves the system as it found it.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+build=${1:-build/test}
+program="$build/tests/print/real_print_order"
+queue=ZQ_Order_PDF
+conf=/etc/cups/cups-pdf.conf
+
+if [ "$(id -u)" -ne 0 ]; then
+  echo "real-print: skipped (needs root to run cupsd and add a queue)"
+  exit 0
+fi
+for tool in cupsd lpadmin lpstat pdftotext; do
+  command -v "$tool" >/dev/null || { echo "real-print: $tool is missing" >&2; exit 1; }
+done
+[ -f /usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd ] || { echo "real-print: cups-pdf is missing" >&2; exit 1; }
+[ -x "$program" ] || { echo "real-print: build $program first" >&2; exit 1; }
+
+out=$(mktemp -d /tmp/zq-print.XXXXXX)
+chmod 1777 "$out"
+conf_saved="$out/cups-pdf.conf.saved"
+started_cupsd=""
+previous_default=""
+
+cleanup() {
+  set +e
+  lpadmin -x "$queue" 2>/dev/null
+  [ -n "$previous_default" ] && lpadmin -d "$previous_default" 2>/dev/null
+  [ -f "$conf_saved" ] && cp -p "$conf_saved" "$conf"
+  if [ -n "$started_cupsd" ]; then
+    kill "$started_cupsd" 2>/dev/null
+    wait "$started_cupsd" 2>/dev/null
+  fi
+  rm -rf "$out"
+}
+trap cleanup EXIT
+
+scheduler_up() { lpstat -r 2>/dev/null | grep -q "is running"; }
+if ! scheduler_up; then
+  cupsd -f &
+  started_cupsd=$!
+  for _ in $(seq 100); do scheduler_up && break; sleep 0.1; done
+  scheduler_up || { echo "real-print: cupsd did not start" >&2; exit 1; }
+fi
+previous_default=$(lpstat -d 2>/dev/null | sed -n 's/^system default destination: //p')
+[ "$previous_default" = "$queue" ] && previous_default=""
+
+# A PDF queue as the default printer, writing into our own folder.
+cp -p "$conf" "$conf_saved"
+sed -i -e '/^[#[:space:]]*Out[[:space:]]/d' "$conf"
+echo "Out $out" >>"$conf"
+lpadmin -x "$queue" 2>/dev/null || true
+lpadmin -p "$queue" -E -v cups-pdf:/ -P /usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd \
+  -o pdftops-renderer-default=pdftocairo
+lpadmin -d "$queue"
+
+echo "== printing an order form on $queue"
+"$program" | tee "$out/run1.txt"
+grep -q "^profile device: $queue," "$out/run1.txt"
+grep -q "message box \[printing\]: Turn on your printer and press ENTER" "$out/run1.txt"
+if grep -q "initialization failed" "$out/run1.txt"; then
+  echo "real-print: the printer did not start" >&2
+  exit 1
+fi
+
+pdf=""
+for _ in $(seq 600); do
+  pdf=$(find "$out" -name '*.pdf' -size +0 | head -n 1)
+  if [ -n "$pdf" ] && [ -z "$(lpstat -o "$queue" 2>/dev/null)" ]; then break; fi
+  sleep 0.1
+done
+[ -n "$pdf" ] || { echo "real-print: no PDF arrived" >&2; lpstat -t >&2 || true; exit 1; }
+sleep 0.3  # cups-pdf renames the finished file last
+pdf=$(find "$out" -name '*.pdf' -size +0 | head -n 1)
+pdftotext -layout "$pdf" "$out/order.txt"
+echo "== the printout ($(basename "$pdf"), $(pdfinfo "$pdf" 2>/dev/null | sed -n 's/^Pages: *//p') page)"
+cat "$out/order.txt"
+cp "$pdf" "$build/real-print-order.pdf"
+
+expect() {
+  if ! grep -qF -- "$1" "$out/order.txt"; then
+    echo "real-print: the printout lacks \"$1\"" >&2
+    exit 1
+  fi
+}
+expect "Order form for Brindlecote Software, Inc."
+expect "Name:"
+expect "Ann Lee"
+expect "12 Elm Street"
+expect "Springfield"
+expect "19001"
+expect "Order Zindy's Plimsett:"
+expect "\$13.95"
+expect "Order Zindy's Quorble:"
+expect "\$9.95"
+expect "Subtotal:"
+expect "\$23.90"
+expect "Discounted subtotal:"
+expect "\$19.12"
+expect "PA resident include 6% sales tax:"
+expect "1.15"
+expect "North America shipping:"
+expect "\$4.00"
+expect "Total:"
+expect "\$24.27"
+expect "Please send me Windows 3.1 software"
+expect "Please return with a check in U.S. funds drawn on a US bank to:"
+expect "Brindlecote Software, Inc."
+expect "P.O. Box 2417"
+expect "Fernhill, PA 19099"
+expect "USA"
+expect "Zindy's Quorble <WIN3.1> V2.0 (Linux build)"
+# The rows come in their order down the page.
+order=$(grep -nF -e "Order form for" -e "Name:" -e "Subtotal:" -e "Total:" -e "P.O. Box" -e "(Linux build)" \
+  "$out/order.txt" | cut -d: -f1 | tr '\n' ' ')
+sorted=$(echo "$order" | tr ' ' '\n' | grep . | sort -n | tr '\n' ' ')
+[ "$order" = "$sorted" ] || { echo "real-print: rows out of order: $order" >&2; exit 1; }
+
+echo "== without a default printer"
+if [ -n "$previous_default" ]; then
+  echo "real-print: another default printer ($previous_default) exists; not printing on it"
+  echo "real-print: passed (the failure check was skipped)"
+  exit 0
+fi
+lpadmin -x "$queue"
+pdfs_before=$(find "$out" -name '*.pdf' | wc -l)
+"$program" | tee "$out/run2.txt"
+grep -q "^profile device: ,,$" "$out/run2.txt"
+grep -q "message box \[Error\]: Printer initialization failed." "$out/run2.txt"
+if grep -q "message box \[printing\]" "$out/run2.txt"; then
+  echo "real-print: it went on printing" >&2
+  exit 1
+fi
+sleep 1
+[ "$(find "$out" -name '*.pdf' | wc -l)" -eq "$pdfs_before" ] || { echo "real-print: something was printed" >&2; exit 1; }
+echo "real-print: passed"

@@ -1,0 +1,44 @@
+// Prints a complete order form on the default printer through the game's own PrintOrderForm,
+// answering every message box with OK and writing what it showed to standard output.
+#include <QApplication>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "app/quorble_window.h"
+#include "platform/printer.h"
+#include "platform/testing.h"
+
+int main(int argc, char** argv) {
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  setenv("SDL_AUDIODRIVER", "dummy", 0);
+  QApplication app(argc, argv);
+  platform::test::SetModalScript([](const platform::test::ModalRecord& r) {
+    std::printf("message box [%s]: %s\n", r.caption.c_str(), r.text.c_str());
+    return IDOK;
+  });
+
+  TQuorbleWindow window(nullptr, "Zindy's Quorble V2.0");
+  TOrderForm& form = window.orderForm;
+  std::strcpy(form.name, "Ann Lee");
+  std::strcpy(form.address, "12 Elm Street");
+  std::strcpy(form.city, "Springfield");
+  std::strcpy(form.state, "PA");
+  std::strcpy(form.zipcode, "19001");
+  form.titleOrdered[0] = 1;
+  form.titleOrdered[1] = 1;
+  form.paResident = 1;
+  form.windows31 = 1;
+  form.northAmerica = 1;
+
+  const std::string device = platform::GetProfileString("windows", "device", ",,");
+  std::printf("profile device: %s\n", device.c_str());
+  if (auto printer = TPrintDC::Create("", device.substr(0, device.find(',')), "")) {
+    std::printf("printer resolution: %d x %d dpi\n", printer->GetDeviceCaps(LOGPIXELSX),
+                printer->GetDeviceCaps(LOGPIXELSY));
+  }
+  window.PrintOrderForm();
+  std::fflush(stdout);
+  return 0;
+}
