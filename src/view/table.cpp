@@ -178,10 +178,11 @@ void TQuorbleWindow::DrawPlayerHand() {
   }
   if (pendingBookCheck) {
     // The first drawing after a deal lays down the books the deal completed, then Zindy starts
-    // blinking.
+    // blinking. Laying down a book redraws this hand: the flag goes first, so that redraw does
+    // not start the check over (and announce Zindy's book before the child's is counted).
+    pendingBookCheck = 0;
     CheckBooks(Side::Player);
     CheckBooks(Side::Zindy);
     SetTimer(kBlinkTimer, kBlinkPeriodMs);
-    pendingBookCheck = 0;
   }
 }
