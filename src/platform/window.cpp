@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QTimer>
+#include <QWindow>
 #include <algorithm>
 #include <cmath>
 
@@ -70,7 +71,9 @@ class FlushFilter : public QObject {
       case QEvent::MouseButtonRelease:
       case QEvent::MouseButtonDblClick:
       case QEvent::MouseMove:
-        return true;
+        // Only the game window's: a box that comes up during the flush (the close box was
+        // pressed meanwhile) must keep the clicks on its buttons.
+        return dynamic_cast<SurfaceWidget*>(target) != nullptr;
       case QEvent::KeyPress:
         if (auto* widget = dynamic_cast<SurfaceWidget*>(target)) {
           for (const TMessage& m : CharMessages(*static_cast<QKeyEvent*>(event))) {
@@ -100,6 +103,24 @@ FlushFilter& Filter() {
   }();
   return *filter;
 }
+
+// Posts a window's first paint once the window system shows the window. Drawing reaches the
+// screen only from then on, and the first paint of the game runs its greeting at once.
+class FirstExposure : public QObject {
+ public:
+  FirstExposure(TFrameWindow& window, QObject* parent) : QObject(parent), window_(window) {}
+  bool eventFilter(QObject* target, QEvent* event) override {
+    if (event->type() == QEvent::Expose && static_cast<QWindow*>(target)->isExposed()) {
+      target->removeEventFilter(this);
+      deleteLater();
+      window_.Invalidate();
+    }
+    return false;
+  }
+
+ private:
+  TFrameWindow& window_;
+};
 
 }  // namespace
 
@@ -263,7 +284,12 @@ bool TFrameWindow::Create() {
   widget->setFixedSize(kSurfaceWidth, kSurfaceHeight);
   widget->move(Attr.x, Attr.y);
   widget->show();
-  Invalidate();
+  QWindow* handle = widget->windowHandle();
+  if (handle && !handle->isExposed()) {
+    handle->installEventFilter(new platform::FirstExposure(*this, widget));
+  } else {
+    Invalidate();
+  }
   return true;
 }
 
