@@ -190,6 +190,7 @@ TEST_F(Opening, DuringThePuzzleARepaintShowsThePuzzleScreen) {
   w->bmpPuzzleBackground = Painted(640, 453, [](int, int) { return kPuzzleScreen; });
   w->playerHand[1] = HandSlot{1, 1};
   w->puzzleMode = 1;
+  w->SetPieceCount(1);  // as the end of a game opens the puzzle: the board holds the picture
   w->Invalidate();
   platform::test::ProcessMessages();
   for (const TPoint p : {TPoint{5, 5}, TPoint{75, 420}, TPoint{600, 300}, TPoint{300, 400}}) {
