@@ -25,6 +25,7 @@ void TQuorbleWindow::PaintWindow() {
 
     if (firstPaintPending) {
       firstPaintPending = 0;
+      dc.Flush();  // the background is on the screen before the clips are read
       // What lies under Zindy's row and her paws is read off the screen, which shows nothing but
       // the background right now; the player's row is cut from the background itself.
       for (int k = 1; k <= 7; ++k) {

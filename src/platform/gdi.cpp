@@ -32,6 +32,7 @@ struct BitmapData {
 struct FontData {
   TLogFont record;
   QFont font;
+  bool resolved = false;  // the font is matched to the record when it is first drawn with
   explicit FontData(TLogFont r) : record(std::move(r)) { CountLive(Counted::Font, +1); }
   ~FontData() { CountLive(Counted::Font, -1); }
 };
@@ -89,9 +90,19 @@ TFont& TFont::operator=(TFont&&) noexcept = default;
 TFont::~TFont() = default;
 
 TFont TFont::Create(const TLogFont& record) {
+  // Matching the record to a real font needs the font database, whose start-up costs tens of
+  // milliseconds: that waits until the font is first used, after the window is on the screen.
   TFont result;
-  auto data = std::make_shared<platform::FontData>(record);
-  QFont& f = data->font;
+  result.data_ = std::make_shared<platform::FontData>(record);
+  return result;
+}
+
+namespace {
+void Resolve(platform::FontData& data) {
+  if (data.resolved) return;
+  data.resolved = true;
+  const TLogFont& record = data.record;
+  QFont& f = data.font;
   // fontconfig maps the classic Windows faces to their metric-compatible Liberation fonts.
   f.setFamilies({QString::fromStdString(record.faceName), QStringLiteral("Liberation Serif")});
   f.setStyleHint((record.pitchAndFamily & 0xF0) == 0x10 ? QFont::Serif : QFont::AnyStyle);
@@ -117,9 +128,8 @@ TFont TFont::Create(const TLogFont& record) {
     const int natural = std::max(1, QFontMetrics(f).averageCharWidth());
     f.setStretch(std::clamp(100 * record.width / natural, 1, 4000));
   }
-  result.data_ = std::move(data);
-  return result;
 }
+}  // namespace
 
 void TFont::Delete() { data_.reset(); }
 
@@ -158,7 +168,10 @@ QString FromLatin1(std::string_view text) {
 }  // namespace
 
 QFont TDC::FontFor(const TFont* font) {
-  if (font && font->data_) return font->data_->font;
+  if (font && font->data_) {
+    Resolve(*font->data_);
+    return font->data_->font;
+  }
   QFont system(QStringLiteral("Liberation Sans"));
   system.setPixelSize(16);
   return system;
@@ -388,7 +401,8 @@ std::uint32_t TDC::GetPixel(int x, int y) const {
 // ----------------------------------------------------------------------------- window and screen
 
 TWindowDC::TWindowDC(TFrameWindow& window) : window_(window) {}
-TWindowDC::~TWindowDC() { window_.Impl().PushToScreen(); }
+TWindowDC::~TWindowDC() { Flush(); }
+void TWindowDC::Flush() { window_.Impl().PushToScreen(); }
 QImage* TWindowDC::Image() const { return &window_.Surface(); }
 void TWindowDC::Changed(const TRect& rect) { window_.SurfaceChanged(rect); }
 int TWindowDC::GetDeviceCaps(int index) const {

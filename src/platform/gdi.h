@@ -179,6 +179,9 @@ class TWindowDC : public TDC {
   explicit TWindowDC(TFrameWindow& window);
   ~TWindowDC() override;
   int GetDeviceCaps(int index) const override;
+  // Puts what was drawn so far on the screen now (it goes there anyway when the context goes,
+  // or whenever a wait lets time pass).
+  void Flush();
 
  protected:
   QImage* Image() const override;
