@@ -1,34 +1,116 @@
 // The program's main(): checks that there is a display to show the game on, then hands over to
 // OwlMain. Kept apart so that test programs, which have a main of their own, never link it.
+#include <QString>
+#include <QtGlobal>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+#include <xcb/xcb.h>
+
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 #include <string_view>
-#include <xcb/xcb.h>
+#include <vector>
 
 #include "platform/application.h"
 
 namespace {
-// Qt aborts when it cannot reach the display; tell the user plainly instead.
-bool DisplayReachable() {
-  const char* platform = std::getenv("QT_QPA_PLATFORM");
-  if (platform && *platform && std::string_view(platform).rfind("xcb", 0) != 0) return true;
-  const char* wayland = std::getenv("WAYLAND_DISPLAY");
-  if (wayland && *wayland && !(platform && *platform)) return true;
-  const char* display = std::getenv("DISPLAY");
-  if (!display || !*display) return false;
+
+constexpr const char* kNoDesktop =
+    "Zindy's Quorble needs a graphical desktop, and none was found "
+    "(DISPLAY or WAYLAND_DISPLAY is not set, or the display cannot be reached).\n";
+
+std::string Env(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? value : "";
+}
+
+bool X11Reachable() {
+  if (Env("DISPLAY").empty()) return false;
   xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
   const bool ok = connection && !xcb_connection_has_error(connection);
   if (connection) xcb_disconnect(connection);
   return ok;
 }
+
+// The compositor's socket, found as libwayland finds it: WAYLAND_DISPLAY (default "wayland-0"),
+// relative to XDG_RUNTIME_DIR unless it is a path.
+bool WaylandReachable() {
+  if (!Env("WAYLAND_SOCKET").empty()) return true;  // handed over by the compositor itself
+  std::string name = Env("WAYLAND_DISPLAY");
+  if (name.empty()) name = "wayland-0";
+  std::string path = name;
+  if (name.front() != '/') {
+    const std::string runtime = Env("XDG_RUNTIME_DIR");
+    if (runtime.empty()) return false;
+    path = runtime + "/" + name;
+  }
+  sockaddr_un address{};
+  if (path.size() >= sizeof address.sun_path) return false;
+  address.sun_family = AF_UNIX;
+  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+  const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return false;
+  const bool ok = connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+  close(fd);
+  return ok;
+}
+
+// Qt aborts when none of the platforms it tries can reach its display; tell the user plainly
+// instead. Qt tries the platforms of QT_QPA_PLATFORM in turn ("wayland;xcb", options after ':'),
+// or Wayland and then X11 when it is unset; X11 alone in an X11 session.
+bool DisplayReachable() {
+  std::vector<std::string> platforms;
+  std::string list = Env("QT_QPA_PLATFORM");
+  if (list.empty()) {
+    if (Env("XDG_SESSION_TYPE") != "x11") platforms.push_back("wayland");
+    platforms.push_back("xcb");
+  } else {
+    for (std::size_t start = 0; start <= list.size();) {
+      const std::size_t end = std::min(list.find(';', start), list.size());
+      std::string entry = list.substr(start, end - start);
+      entry = entry.substr(0, entry.find(':'));
+      if (!entry.empty()) platforms.push_back(entry);
+      start = end + 1;
+    }
+  }
+  for (const std::string& platform : platforms) {
+    if (platform == "xcb") {
+      if (X11Reachable()) return true;
+    } else if (platform.rfind("wayland", 0) == 0) {
+      if (WaylandReachable()) return true;
+    } else {
+      return true;  // offscreen, vnc, eglfs ...: nothing for us to check
+    }
+  }
+  return false;
+}
+
+// Should Qt still fail to start its platform (a compositor that went away meanwhile, a missing
+// platform plugin, a QT_QPA_PLATFORM naming none), say so plainly instead of aborting with a core
+// dump; Qt has printed its own reasons just before.
+QtMessageHandler qtHandler = nullptr;
+void OnQtMessage(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  if (type == QtFatalMsg && message.contains(QStringLiteral("platform plugin"))) {
+    std::fputs("Zindy's Quorble could not open its window on this desktop.\n", stderr);
+    std::_Exit(2);
+  }
+  if (qtHandler) {
+    qtHandler(type, context, message);
+  } else {
+    std::fprintf(stderr, "%s\n", qPrintable(message));
+  }
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
   if (!DisplayReachable()) {
-    std::fprintf(stderr,
-                 "Zindy's Quorble needs a graphical desktop, and none was found "
-                 "(DISPLAY or WAYLAND_DISPLAY is not set, or the display cannot be reached).\n");
+    std::fputs(kNoDesktop, stderr);
     return 2;
   }
+  qtHandler = qInstallMessageHandler(OnQtMessage);
   return OwlMain(argc, argv);
 }

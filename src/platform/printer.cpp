@@ -125,6 +125,10 @@ bool TPrintDC::StartPage() {
 bool TPrintDC::EndPage() {
   platform::PrinterImpl& p = *impl_;
   if (!p.pageOpen) return false;
+  if (p.recording && Setup().recorder.failAfterStart) {
+    p.pageOpen = false;
+    return false;
+  }
   if (auto* doc = p.Recorded()) doc->pages.back().ended = true;
   p.pageOpen = false;
   ++p.pagesEnded;
@@ -136,7 +140,9 @@ bool TPrintDC::EndDoc() {
   if (!p.docOpen) return false;
   if (p.pageOpen) EndPage();
   bool printed = true;
-  if (auto* doc = p.Recorded()) {
+  if (p.recording && Setup().recorder.failAfterStart) {
+    printed = false;
+  } else if (auto* doc = p.Recorded()) {
     doc->ended = true;
   } else if (!p.recording) {
     printed = p.painter.isActive() && p.painter.end();
@@ -182,7 +188,7 @@ QPainter* TPrintDC::Painter() const {
 
 void TPrintDC::OnTextOut(int x, int y, std::string_view text) {
   platform::PrinterImpl& p = *impl_;
-  if (!p.pageOpen) return;
+  if (!p.pageOpen || (p.recording && Setup().recorder.failAfterStart)) return;
   if (auto* doc = p.Recorded()) {
     const TFont* font = CurrentFont();
     doc->pages.back().texts.push_back(
@@ -194,7 +200,7 @@ void TPrintDC::OnTextOut(int x, int y, std::string_view text) {
 
 namespace platform::test {
 
-void UseRecordingPrinter(int dpi) { UseRecordingPrinter(RecordingPrinter{dpi, dpi, false, false}); }
+void UseRecordingPrinter(int dpi) { UseRecordingPrinter(RecordingPrinter{dpi, dpi}); }
 
 void UseRecordingPrinter(RecordingPrinter printer) {
   Setup().recording = true;

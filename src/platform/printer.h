@@ -56,6 +56,9 @@ struct RecordingPrinter {
   int dpiY = 300;
   bool failStartDoc = false;
   bool failStartPage = false;
+  // The printer goes away once the page has started: nothing more reaches it, and ending the
+  // page and the document fail.
+  bool failAfterStart = false;
 };
 void UseRecordingPrinter(int dpi);
 void UseRecordingPrinter(RecordingPrinter printer);

@@ -16,6 +16,11 @@ namespace {
 
 // Clip files are a few hundred kilobytes; anything far larger is not a clip of ours.
 constexpr std::uintmax_t kMaxClipBytes = 16u << 20;
+// A header may claim any rate: one sample per second would be converted into a buffer tens of
+// thousands of times the clip. Rates outside these bounds are no recording, and no conversion
+// may need more than this.
+constexpr int kMinRateHz = 1000, kMaxRateHz = 384000;
+constexpr std::size_t kMaxConvertedBytes = 64u << 20;
 
 struct Device {
   bool tried = false;
@@ -51,9 +56,10 @@ Device& OpenDevice() {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_WAVE_TRUNCATION, "verystrict");
   SDL_SetHint(SDL_HINT_WAVE_RIFF_CHUNK_SIZE, "force");
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return d;
   // SDL's own choice first; without a sound server it fails on ALSA, so fall back to silence.
-  if (!OpenOn(nullptr, d) && !OpenOn("dummy", d)) {
+  // A driver named in SDL_AUDIODRIVER that is missing or cannot start fails the init itself.
+  const bool initialised = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+  if (!(initialised && OpenOn(nullptr, d)) && !OpenOn("dummy", d)) {
     std::fprintf(stderr, "zindys-quorble: no sound device (%s); playing silently\n",
                  SDL_GetError());
   }
@@ -71,10 +77,12 @@ bool Queue(const std::vector<std::byte>& bytes) {
   Uint32 length = 0;
   if (!SDL_LoadWAV_RW(rw, 1, &spec, &buffer, &length)) return false;
   SDL_AudioCVT cvt{};
-  bool ok = true;
-  const int needed = SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, d.spec.format,
-                                       d.spec.channels, d.spec.freq);
-  if (needed < 0) {
+  bool ok = spec.freq >= kMinRateHz && spec.freq <= kMaxRateHz;
+  const int needed = ok ? SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq,
+                                            d.spec.format, d.spec.channels, d.spec.freq)
+                        : -1;
+  if (needed < 0 ||
+      (needed > 0 && std::size_t(length) * std::size_t(cvt.len_mult) > kMaxConvertedBytes)) {
     ok = false;
   } else if (needed == 0) {
     ok = SDL_QueueAudio(d.id, buffer, length) == 0;

@@ -1,0 +1,259 @@
+#!/usr/bin/env bash
+# The real program on desktops that let it down: no display, a display that points nowhere or goes
+# away, a Wayland session (and its compositor going away), a sound server killed in the middle of
+# the games, a printer removed while its job is open; then one whole game under valgrind.
+# Usage: tests/e2e/robustness.sh [build dir]   Starts its own Xvfb (:83), weston, pulseaudio and
+# cupsd where they are installed, and stops every process it started, whatever happens.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+build=$(cd "${1:-build/test}" && pwd)
+game="$build/zindys-quorble"
+one_game="$build/tests/robustness/one_game"
+printer_goes_away="$build/tests/robustness/printer_goes_away"
+for program in "$game" "$one_game" "$printer_goes_away"; do
+  [ -x "$program" ] || { echo "robustness: build $program first" >&2; exit 1; }
+done
+
+x_display=:83
+nowhere_display=:84
+work=$(mktemp -d /tmp/zq-robustness.XXXXXX)
+chmod 700 "$work"
+started=()  # every process we started, stopped by cleanup
+queue=ZQ_Robustness_PDF
+previous_printer=""
+failures=0
+
+cleanup() {
+  set +e
+  local pid
+  # The queue goes before the scheduler we may have started.
+  if command -v lpadmin >/dev/null && lpstat -r 2>/dev/null | grep -q "is running"; then
+    lpadmin -x "$queue" 2>/dev/null
+    [ -n "$previous_printer" ] && lpadmin -d "$previous_printer" 2>/dev/null
+  fi
+  for pid in "${started[@]}"; do kill "$pid" 2>/dev/null; done
+  for pid in "${started[@]}"; do
+    for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+    kill -9 "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null
+  done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+trap "exit 130" INT TERM
+ulimit -c 0  # a crash shows in the exit status; no core files left behind
+
+pass() { echo "  ok: $*"; }
+fail() { echo "  FAILED: $*"; failures=$((failures + 1)); }
+
+# Runs the game in a clean environment plus the given variables; sets status and output.
+run_game() {  # seconds, VAR=value...
+  local seconds=$1
+  shift
+  set +e
+  output=$(env -i PATH="$PATH" HOME="$work" SDL_AUDIODRIVER=dummy "$@" \
+    timeout -s KILL "$seconds" "$game" 2>&1)
+  status=$?
+  set -e
+}
+
+# Exits with status 2 and the plain message: no abort (134), no crash, no hang (137).
+expect_plain_refusal() {  # what, VAR=value...
+  local what=$1
+  shift
+  run_game 20 "$@"
+  if [ "$status" -eq 2 ] && grep -q "needs a graphical desktop" <<<"$output" &&
+    [ "$(wc -l <<<"$output")" -eq 1 ]; then
+    pass "$what: exit 2, \"$(head -c 60 <<<"$output")...\""
+  else
+    fail "$what: exit $status: $output"
+  fi
+}
+
+echo "== no display"
+expect_plain_refusal "neither DISPLAY nor WAYLAND_DISPLAY"
+expect_plain_refusal "a DISPLAY that points nowhere" DISPLAY="$nowhere_display"
+expect_plain_refusal "a WAYLAND_DISPLAY that points nowhere" XDG_RUNTIME_DIR="$work" \
+  WAYLAND_DISPLAY=wayland-nowhere
+expect_plain_refusal "a WAYLAND_DISPLAY without XDG_RUNTIME_DIR" WAYLAND_DISPLAY=wayland-0
+expect_plain_refusal "QT_QPA_PLATFORM=wayland without a compositor" XDG_RUNTIME_DIR="$work" \
+  QT_QPA_PLATFORM=wayland
+expect_plain_refusal "QT_QPA_PLATFORM=xcb without DISPLAY" QT_QPA_PLATFORM=xcb
+# Past our own check: the toolkit fails by itself and must not abort.
+run_game 20 QT_QPA_PLATFORM=no-such-platform
+if [ "$status" -eq 2 ] && grep -q "could not open its window" <<<"$output"; then
+  pass "a QT_QPA_PLATFORM that names no platform: exit 2, \"$(tail -1 <<<"$output")\""
+else
+  fail "a QT_QPA_PLATFORM that names no platform: exit $status: $output"
+fi
+
+# Starts the game in the background in a clean environment plus the given variables.
+start_game() {  # log file, VAR=value...
+  local log=$1
+  shift
+  env -i PATH="$PATH" HOME="$work" SDL_AUDIODRIVER=dummy "$@" "$game" >"$log" 2>&1 &
+  game_pid=$!
+  started+=("$game_pid")
+}
+# The game must still run after `seconds`, then leave without a crash once its display is gone.
+check_runs_then_survives_losing() {  # what, log, seconds, server pid
+  local what=$1 log=$2 seconds=$3 server=$4 code
+  sleep "$seconds"
+  if ! kill -0 "$game_pid" 2>/dev/null; then
+    fail "$what: the game did not keep running: $(cat "$log")"
+    return
+  fi
+  pass "$what: running after ${seconds}s"
+  kill "$server"
+  for _ in $(seq 100); do kill -0 "$game_pid" 2>/dev/null || break; sleep 0.1; done
+  set +e
+  wait "$game_pid"
+  code=$?
+  set -e
+  if [ "$code" -lt 128 ]; then
+    pass "$what: the display went away; the game left with status $code"
+  else
+    fail "$what: the display went away; the game died with status $code: $(tail -5 "$log")"
+  fi
+}
+
+echo "== X11 (Xvfb $x_display)"
+if command -v Xvfb >/dev/null && command -v xdotool >/dev/null; then
+  Xvfb "$x_display" -screen 0 1024x768x24 -noreset -nolisten tcp >"$work/xvfb.log" 2>&1 &
+  xvfb_pid=$!
+  started+=("$xvfb_pid")
+  for _ in $(seq 100); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
+  export DISPLAY=$x_display
+  start_game "$work/x11.log" DISPLAY="$x_display"
+  window=""
+  for _ in $(seq 100); do
+    window=$(xdotool search --name "^Zindy's Quorble V2.0$" 2>/dev/null | head -1) && [ -n "$window" ] && break
+    sleep 0.1
+  done
+  if [ -n "$window" ]; then pass "X11: the window is on the screen"; else fail "X11: no window"; fi
+  unset DISPLAY
+  check_runs_then_survives_losing "X11" "$work/x11.log" 3 "$xvfb_pid"
+else
+  echo "  skipped: Xvfb or xdotool is not installed"
+fi
+
+echo "== Wayland (weston, headless)"
+if command -v weston >/dev/null &&
+  ls /usr/lib/*/qt6/plugins/platforms/libqwayland-generic.so >/dev/null 2>&1; then
+  runtime="$work/xdg"
+  mkdir -m 700 "$runtime"
+  XDG_RUNTIME_DIR="$runtime" weston --backend=headless-backend.so --socket=wayland-zq \
+    --idle-time=0 >"$work/weston.log" 2>&1 &
+  weston_pid=$!
+  started+=("$weston_pid")
+  for _ in $(seq 100); do [ -S "$runtime/wayland-zq" ] && break; sleep 0.1; done
+  # QT_QPA_PLATFORM and DISPLAY unset: the toolkit must choose Wayland by itself.
+  start_game "$work/wayland.log" XDG_RUNTIME_DIR="$runtime" WAYLAND_DISPLAY=wayland-zq \
+    WAYLAND_DEBUG=client
+  sleep 4
+  # The protocol log shows the main window, then the setup dialog that the opening ends with.
+  if grep -q 'xdg_toplevel@[0-9]*\.set_title("Zindy'"'"'s Quorble V2.0")' "$work/wayland.log" &&
+    grep -q 'set_title("Enter Player Name")' "$work/wayland.log" &&
+    grep -q 'wl_surface@[0-9]*\.attach(wl_buffer' "$work/wayland.log"; then
+    pass "Wayland: the window and then the setup dialog were shown"
+  else
+    fail "Wayland: no window was shown: $(grep -v '^\[' "$work/wayland.log" | tail -5)"
+  fi
+  check_runs_then_survives_losing "Wayland" "$work/wayland.log" 1 "$weston_pid"
+else
+  echo "  skipped: weston or Qt's Wayland plugin (qt6-wayland) is not installed"
+fi
+
+echo "== a sound server that goes away"
+if command -v pulseaudio >/dev/null && command -v pactl >/dev/null; then
+  pulse="$work/pulse"
+  mkdir -m 700 "$pulse"
+  HOME="$pulse" XDG_RUNTIME_DIR="$pulse" pulseaudio -n --daemonize=no --exit-idle-time=-1 \
+    --use-pid-file=no -L "module-null-sink sink_name=zq" \
+    -L "module-native-protocol-unix socket=$pulse/native auth-anonymous=1" >"$pulse/log" 2>&1 &
+  pulse_pid=$!
+  started+=("$pulse_pid")
+  export PULSE_SERVER="unix:$pulse/native"
+  for _ in $(seq 100); do pactl info >/dev/null 2>&1 && break; sleep 0.1; done
+  # Games on the virtual clock for 5 s of real time; the server is killed after 1.5 s.
+  SDL_AUDIODRIVER=pulseaudio "$one_game" 1 5 >"$work/pulse-game.log" 2>&1 &
+  player=$!
+  started+=("$player")
+  sleep 1.5
+  if pactl list short clients 2>/dev/null | grep -q one_game; then
+    pass "the games play on the sound server"
+  else
+    fail "the games never reached the sound server"
+  fi
+  kill -9 "$pulse_pid"
+  wait "$pulse_pid" 2>/dev/null || true
+  set +e
+  wait "$player"
+  code=$?
+  set -e
+  unset PULSE_SERVER
+  if [ "$code" -eq 0 ]; then
+    pass "server killed: the games went on ($(grep -o '[0-9]* games' "$work/pulse-game.log"))"
+  else
+    fail "server killed: one_game exited $code: $(tail -5 "$work/pulse-game.log")"
+  fi
+else
+  echo "  skipped: pulseaudio is not installed"
+fi
+
+echo "== a printer that goes away while its job is open"
+if [ "$(id -u)" -eq 0 ] && command -v cupsd >/dev/null && command -v lpadmin >/dev/null &&
+  [ -f /usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd ]; then
+  if ! lpstat -r 2>/dev/null | grep -q "is running"; then
+    cupsd -f &
+    started+=($!)
+    for _ in $(seq 100); do lpstat -r 2>/dev/null | grep -q "is running" && break; sleep 0.1; done
+  fi
+  previous_printer=$(lpstat -d 2>/dev/null | sed -n 's/^system default destination: //p')
+  [ "$previous_printer" = "$queue" ] && previous_printer=""
+  lpadmin -p "$queue" -E -v cups-pdf:/ -P /usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd 2>/dev/null
+  lpadmin -d "$queue"
+  set +e
+  printed=$(SDL_AUDIODRIVER=dummy timeout -s KILL 60 "$printer_goes_away" "lpadmin -x $queue" 2>&1)
+  code=$?
+  set -e
+  echo "$printed" | sed "s/^/    /" | grep -v "^    QStandardPaths"
+  if [ "$code" -eq 0 ] && grep -q "Turn on your printer" <<<"$printed" &&
+    grep -q "taking the printer away: .* -> 0" <<<"$printed" &&
+    ! grep -q "Printer initialization failed" <<<"$printed"; then
+    pass "the queue was removed during the job; it ended quietly and was released"
+  else
+    fail "printer removed during the job: exit $code: $printed"
+  fi
+else
+  echo "  skipped: needs root, cups and printer-driver-cups-pdf"
+fi
+
+echo "== one whole game under valgrind"
+if command -v valgrind >/dev/null; then
+  # ALSA without a card: the sound player's fallback to silence runs under valgrind too.
+  start_ms=$(($(date +%s%N) / 1000000))
+  set +e
+  SDL_AUDIODRIVER=alsa AUDIODEV=hw:37,0 QT_QPA_PLATFORM=offscreen \
+    valgrind --error-exitcode=1 --leak-check=full --errors-for-leak-kinds=definite \
+    --suppressions=tests/robustness/valgrind.supp --num-callers=30 \
+    "$one_game" 1 >"$work/valgrind.log" 2>&1
+  code=$?
+  set -e
+  took_ms=$(($(date +%s%N) / 1000000 - start_ms))
+  took="$((took_ms / 1000)).$((took_ms % 1000 / 100))"
+  if [ "$code" -eq 0 ]; then
+    pass "valgrind: no error, no leak ($(grep -o 'one_game: .*' "$work/valgrind.log"), ${took}s)"
+  else
+    fail "valgrind reported (exit $code):"
+    grep -E '^==[0-9]+==' "$work/valgrind.log" | tail -60
+  fi
+else
+  echo "  skipped: valgrind is not installed"
+fi
+
+if [ "$failures" -ne 0 ]; then
+  echo "robustness: $failures check(s) failed"
+  exit 1
+fi
+echo "robustness: all checks passed"
