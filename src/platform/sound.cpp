@@ -25,7 +25,7 @@ constexpr std::size_t kMaxConvertedBytes = 64u << 20;
 struct Device {
   bool tried = false;
   SDL_AudioDeviceID id = 0;
-  SDL_AudioSpec spec{};
+  SDL_AudioSpec format{};
 };
 
 Device& TheDevice() {
@@ -40,7 +40,7 @@ bool OpenOn(const char* driver, Device& d) {
   want.format = AUDIO_S16SYS;
   want.channels = 1;
   want.samples = 256;  // about 12 ms: a clip starts with the mouth
-  d.id = SDL_OpenAudioDevice(nullptr, 0, &want, &d.spec, 0);
+  d.id = SDL_OpenAudioDevice(nullptr, 0, &want, &d.format, 0);
   if (d.id == 0) {
     SDL_AudioQuit();
     return false;
@@ -72,14 +72,14 @@ bool Queue(const std::vector<std::byte>& bytes) {
   SDL_ClearQueuedAudio(d.id);
   SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), int(bytes.size()));
   if (!rw) return false;
-  SDL_AudioSpec spec{};
+  SDL_AudioSpec wave{};
   Uint8* buffer = nullptr;
   Uint32 length = 0;
-  if (!SDL_LoadWAV_RW(rw, 1, &spec, &buffer, &length)) return false;
+  if (!SDL_LoadWAV_RW(rw, 1, &wave, &buffer, &length)) return false;
   SDL_AudioCVT cvt{};
-  bool ok = spec.freq >= kMinRateHz && spec.freq <= kMaxRateHz;
-  const int needed = ok ? SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq,
-                                            d.spec.format, d.spec.channels, d.spec.freq)
+  bool ok = wave.freq >= kMinRateHz && wave.freq <= kMaxRateHz;
+  const int needed = ok ? SDL_BuildAudioCVT(&cvt, wave.format, wave.channels, wave.freq,
+                                            d.format.format, d.format.channels, d.format.freq)
                         : -1;
   if (needed < 0 ||
       (needed > 0 && std::size_t(length) * std::size_t(cvt.len_mult) > kMaxConvertedBytes)) {
