@@ -39,7 +39,9 @@ bool OpenOn(const char* driver, Device& d) {
   want.freq = 22050;
   want.format = AUDIO_S16SYS;
   want.channels = 1;
-  want.samples = 256;  // about 12 ms: a clip starts with the mouth
+  // About 23 ms a period: a clip starts within one, in step with the mouth, and the audio thread
+  // wakes seldom enough to cost next to nothing while nothing plays.
+  want.samples = 512;
   d.id = SDL_OpenAudioDevice(nullptr, 0, &want, &d.format, 0);
   if (d.id == 0) {
     SDL_AudioQuit();
