@@ -97,6 +97,19 @@ void BM_ClipSetSwitch(benchmark::State& state) {
 }
 BENCHMARK(BM_ClipSetSwitch)->Unit(benchmark::kMillisecond);
 
+// What the main window's construction costs of the start-up: every bitmap, cursor and the deal.
+void BM_ConstructWindow(benchmark::State& state) {
+  platform::test::SetModalScript([](const auto&) { return IDYES; });
+  for (auto _ : state) {
+    TQuorbleWindow w(nullptr, "bench");
+    state.PauseTiming();
+    w.CanClose();
+    state.ResumeTiming();
+  }
+  platform::test::SetModalScript([](const auto&) { return IDOK; });
+}
+BENCHMARK(BM_ConstructWindow)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {
