@@ -1,10 +1,7 @@
-// What a child watching the screen sees during a swap and a completion, frame by frame. The
-// window is on the (offscreen) screen and the clock is real, because only then does every drawing
-// reach the screen as it happens; the tests take a swap's 300 ms and a completion's 4 s.
-#include <QApplication>
-#include <QEvent>
+// What a child watching the screen sees during a swap and a completion, frame by frame: the
+// surface is sampled whenever a wait lets (virtual) time pass, which is when a frame stands on
+// the screen, and once more when the click has been handled.
 #include <functional>
-#include <iterator>
 #include <string>
 
 #include "puzzle_fixture.h"
@@ -12,24 +9,21 @@
 namespace zq_puzzle_test {
 namespace {
 
-// Samples some pixels of the surface each time the window is repainted, keeping each new picture
-// once.
-class ScreenWatch : public QObject {
+// Samples some pixels of the surface at every wait, keeping each new picture once.
+class ScreenWatch {
  public:
   using Sample = std::vector<TColor>;
   explicit ScreenWatch(std::function<Sample()> sample) : sample_(std::move(sample)) {
-    qApp->installEventFilter(this);
+    platform::test::SetIdleHook([this] { Take(); });
   }
-  ~ScreenWatch() override { qApp->removeEventFilter(this); }
+  ~ScreenWatch() { platform::test::SetIdleHook(nullptr); }
+  ScreenWatch(const ScreenWatch&) = delete;
+  ScreenWatch& operator=(const ScreenWatch&) = delete;
+  void Take() {
+    Sample s = sample_();
+    if (seen_.empty() || seen_.back() != s) seen_.push_back(std::move(s));
+  }
   const std::vector<Sample>& Seen() const { return seen_; }
-
-  bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() == QEvent::Paint) {
-      Sample s = sample_();
-      if (seen_.empty() || seen_.back() != s) seen_.push_back(std::move(s));
-    }
-    return false;
-  }
 
  private:
   std::function<Sample()> sample_;
@@ -40,9 +34,8 @@ class PuzzleOnScreen : public PuzzleTest {
  public:
   void SetUp() override {
     PuzzleTest::SetUp();
-    platform::test::UseRealClock();
     window->Create();
-    platform::test::ProcessMessages();  // shown and exposed: repaints now reach it
+    platform::test::ProcessMessages();
   }
 };
 
@@ -56,6 +49,7 @@ TEST_F(PuzzleOnScreen, ASwapRedrawsTheHigherSlotFirstWhicheverWasClickedFirst) {
     ClickSlot(firstClicked);
     ScreenWatch watch([&] { return ScreenWatch::Sample{At(Inside(1)), At(Inside(3))}; });
     ClickSlot(other);
+    watch.Take();
     // The second highlight, then slot 3 takes what slot 1 showed, then slot 1 slot 3's old piece.
     EXPECT_EQ(watch.Seen(),
               (std::vector<ScreenWatch::Sample>{{low, high}, {low, low}, {high, low}}));
@@ -72,7 +66,6 @@ TEST_F(PuzzleOnScreen, ASolvedPuzzleFlashesItsFrameAndThePictureSpeaksBeforeTheT
   PressCount(4);
   Arrange({2, 1, 3, 4});
   const TPoint frame{300, 47}, seam{316, 100}, mouthPoint{mouth.x + 5, mouth.y + 5}, corner{20, 20};
-  const TColor pictureAtFrame = window->bmpPicture[1].Pixel(frame.x - 41, frame.y - 47);
   const TColor pictureAtSeam = window->bmpPicture[1].Pixel(seam.x - 41, seam.y - 47);
   const TColor pictureAtMouth = window->bmpPicture[1].Pixel(mouthPoint.x - 41, mouthPoint.y - 47);
   const TColor table = window->bmpTable.Pixel(corner.x, corner.y);
@@ -85,6 +78,7 @@ TEST_F(PuzzleOnScreen, ASolvedPuzzleFlashesItsFrameAndThePictureSpeaksBeforeTheT
     return ScreenWatch::Sample{At(frame), At(seam) == pictureAtSeam, At(mouthPoint), 0};
   });
   ClickSlot(2);
+  watch.Take();
 
   // Keep what the screen showed from the whole picture on.
   std::vector<ScreenWatch::Sample> shown;
@@ -104,22 +98,12 @@ TEST_F(PuzzleOnScreen, ASolvedPuzzleFlashesItsFrameAndThePictureSpeaksBeforeTheT
     }
     return t;
   };
-  EXPECT_EQ(track(0), (std::vector<TColor>{pictureAtFrame, kRed, kBlue, kRed, kBlue, kRed, kBlue,
-                                           kRed, kBlue, kRed}));
-  // The mouth runs A B C B A C B C A B for 2000 ms, then rests on A. How many frames fit is for
-  // the virtual clock to tell; a busy machine may lose the last ones to the real clock.
-  const TColor cycle[] = {mouthA, mouthB, mouthC, mouthB, mouthA,
-                          mouthC, mouthB, mouthC, mouthA, mouthB};
-  const std::vector<TColor> mouthTrack = track(2);
-  bool matched = false;
-  for (std::size_t frames = 1; frames <= std::size(cycle) && !matched; ++frames) {
-    std::vector<TColor> expected{pictureAtMouth};
-    for (std::size_t f = 0; f < frames; ++f) expected.push_back(cycle[f]);
-    if (expected.back() != mouthA) expected.push_back(mouthA);
-    matched = mouthTrack == expected;
-  }
-  EXPECT_TRUE(matched) << testing::PrintToString(mouthTrack);
-  EXPECT_GE(mouthTrack.size(), 5u) << "the mouth hardly moved";
+  // Four red and blue flashes, each colour standing for one wait, then red once more.
+  EXPECT_EQ(track(0), (std::vector<TColor>{kRed, kBlue, kRed, kBlue, kRed, kBlue, kRed, kBlue, kRed}));
+  // The mouth runs A B C B A C B C A B, 200 ms a frame, for the 2000 ms of "backgame.wav" (its
+  // resting frame is drawn with no wait after it: the table follows at once).
+  EXPECT_EQ(track(2), (std::vector<TColor>{pictureAtMouth, mouthA, mouthB, mouthC, mouthB, mouthA,
+                                           mouthC, mouthB, mouthC, mouthA, mouthB}));
   // The flashes are over before the mouth moves: the frame is red from the first mouth frame on.
   for (const auto& s : shown) {
     if (s[2] != pictureAtMouth) {
