@@ -10,29 +10,7 @@
 
 #include "app/quorble_window.h"
 #include "platform/testing.h"
-
-namespace {
-
-constexpr TPoint kPond{312, 310};
-TPoint PlayerSlot(int slot) { return TPoint{70 * slot + 35, 410}; }
-
-// The right move for the state the table is in.
-TPoint NextClick(TQuorbleWindow& w) {
-  if (w.playerTurn == 1) {
-    if (w.playerMustDraw == 1 || w.playerSlotsUsed == 0) return kPond;
-    for (int s = 1; s <= 7; ++s) {
-      if (w.playerHand[s].count > 0) return PlayerSlot(s);
-    }
-    return kPond;
-  }
-  const int asked = w.zindyHand[w.zindyAskedSlot].kind;
-  for (int s = 1; s <= 7; ++s) {
-    if (asked != 0 && w.playerHand[s].kind == asked) return PlayerSlot(s);
-  }
-  return kPond;
-}
-
-}  // namespace
+#include "right_answer.h"
 
 int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 1);
@@ -52,7 +30,7 @@ int main(int argc, char** argv) {
   const auto start = std::chrono::steady_clock::now();
   for (int game = 0; game < games; ++game) {
     while (!w.puzzleMode) {
-      const TPoint p = NextClick(w);
+      const TPoint p = zq_test::RightClick(w);
       platform::test::PostClick(w, p.x, p.y);
       platform::test::ProcessMessages();
       if (++clicks > 1000000) {

@@ -11,28 +11,13 @@
 
 #include "app/quorble_window.h"
 #include "invariants.h"
+#include "right_answer.h"
 #include "platform/testing.h"
 
 namespace {
 
-constexpr TPoint kPond{312, 309};
 constexpr TPoint kBackButton{598, 430};
 constexpr TPoint kStopButton{600, 421};
-
-TPoint RightClick(const TQuorbleWindow& w) {
-  auto card = [](int slot) { return TPoint{70 * slot + 35, 410}; };
-  if (w.playerTurn == 1) {
-    if (w.playerMustDraw == 1 || w.playerSlotsUsed == 0) return kPond;
-    for (int s = 1; s <= 7; ++s) {
-      if (w.playerHand[s].count > 0) return card(s);
-    }
-    return kPond;
-  }
-  for (int s = 1; s <= 7; ++s) {
-    if (w.playerHand[s].count > 0 && w.playerHand[s].kind == w.zindyAskedKind) return card(s);
-  }
-  return kPond;
-}
 
 void Click(TQuorbleWindow& w, TPoint at) {
   platform::test::PostClick(w, at.x, at.y);
@@ -71,7 +56,7 @@ int main(int argc, char** argv) {
           std::fprintf(stderr, "one_game: game %d did not end\n", played + 1);
           return 1;
         }
-        Click(w, RightClick(w));
+        Click(w, zq_test::RightClick(w));
         if (const std::string broken = zq_test::BrokenInvariant(w); !broken.empty()) {
           std::fprintf(stderr, "one_game: game %d: %s\n", played + 1, broken.c_str());
           return 1;

@@ -12,27 +12,11 @@
 
 #include "app/quorble_window.h"
 #include "invariants.h"
+#include "right_answer.h"
 #include "platform/sound.h"
 #include "platform/testing.h"
 
 namespace {
-
-constexpr TPoint kPond{312, 309};
-
-TPoint RightClick(const TQuorbleWindow& w) {
-  auto card = [](int slot) { return TPoint{70 * slot + 35, 410}; };
-  if (w.playerTurn == 1) {
-    if (w.playerMustDraw == 1 || w.playerSlotsUsed == 0) return kPond;
-    for (int s = 1; s <= 7; ++s) {
-      if (w.playerHand[s].count > 0) return card(s);
-    }
-    return kPond;
-  }
-  for (int s = 1; s <= 7; ++s) {
-    if (w.playerHand[s].count > 0 && w.playerHand[s].kind == w.zindyAskedKind) return card(s);
-  }
-  return kPond;
-}
 
 TEST(NoSoundDevice, TheGameGoesOnInSilence) {
   const char* mayOpen = std::getenv("ZQ_DEVICE_MAY_OPEN");
@@ -63,7 +47,7 @@ TEST(NoSoundDevice, TheGameGoesOnInSilence) {
   platform::test::ProcessMessages();
   for (int clicks = 0; !w.puzzleMode; ++clicks) {
     ASSERT_LT(clicks, 2000) << "the game did not end";
-    const TPoint at = RightClick(w);
+    const TPoint at = zq_test::RightClick(w);
     platform::test::PostClick(w, at.x, at.y);
     platform::test::ProcessMessages();
     ASSERT_EQ(zq_test::BrokenInvariant(w), "");
