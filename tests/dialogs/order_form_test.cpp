@@ -2,6 +2,7 @@
 // failure. Printing goes to the recording printer.
 #include <cstring>
 
+#include "order_address.h"
 #include "dialog_fixture.h"
 #include "platform/printer.h"
 
@@ -22,11 +23,7 @@ class OrderForm : public DialogTest {
   }
   static TOrderForm CompleteForm() {
     TOrderForm form{};
-    std::strcpy(form.name, "Ann Lee");
-    std::strcpy(form.address, "12 Elm Street");
-    std::strcpy(form.city, "Springfield");
-    std::strcpy(form.state, "PA");
-    std::strcpy(form.zipcode, "19001");
+    zq_test::FillAddress(form);
     std::strcpy(form.country, "");
     form.titleOrdered[1] = 1;
     form.windows95 = 1;

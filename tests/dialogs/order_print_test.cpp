@@ -4,6 +4,7 @@
 #include <cstring>
 #include <tuple>
 
+#include "order_address.h"
 #include "dialog_fixture.h"
 #include "platform/printer.h"
 
@@ -31,11 +32,7 @@ class OrderPrint : public DialogTest {
     platform::test::ClearPrinterLog();
     platform::test::SetProfileDevice(std::nullopt);
     UsePrinter(300, 300);
-    std::strcpy(window->orderForm.name, "Ann Lee");
-    std::strcpy(window->orderForm.address, "12 Elm Street");
-    std::strcpy(window->orderForm.city, "Springfield");
-    std::strcpy(window->orderForm.state, "PA");
-    std::strcpy(window->orderForm.zipcode, "19001");
+    zq_test::FillAddress(window->orderForm);
     window->orderForm.windows95 = 1;
     window->orderForm.northAmerica = 1;
   }

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "order_address.h"
 #include "app/quorble_window.h"
 #include "platform/printer.h"
 #include "platform/testing.h"
@@ -21,11 +22,7 @@ int main(int argc, char** argv) {
 
   TQuorbleWindow window(nullptr, "Zindy's Quorble V2.0");
   TOrderForm& form = window.orderForm;
-  std::strcpy(form.name, "Ann Lee");
-  std::strcpy(form.address, "12 Elm Street");
-  std::strcpy(form.city, "Springfield");
-  std::strcpy(form.state, "PA");
-  std::strcpy(form.zipcode, "19001");
+  zq_test::FillAddress(form);
   form.titleOrdered[0] = 1;
   form.titleOrdered[1] = 1;
   form.paResident = 1;
