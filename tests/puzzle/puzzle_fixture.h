@@ -63,6 +63,7 @@ class PuzzleTest : public testing::Test {
 
     window = std::make_unique<TQuorbleWindow>(nullptr, "Zindy's Quorble V2.0");
     window->Seed(seed);
+    window->NewGame();  // the constructor dealt from the clock; deal again from the seed
     window->bmpPicture[1] = CodedPicture(1);
     window->bmpPicture[2] = CodedPicture(2);
     // Plain backgrounds, whether or not the art is built: a corner tells which screen is up.
