@@ -22,6 +22,10 @@ export LSAN_OPTIONS="suppressions=$PWD/tests/sanitizer/lsan.supp:print_suppressi
 run_suite build/asan -DCMAKE_BUILD_TYPE=Debug -DZQ_SANITIZE=ON -DZQ_BENCH=OFF
 unset ASAN_OPTIONS UBSAN_OPTIONS LSAN_OPTIONS
 
+# The end-to-end runs use the machine's print server and fixed display numbers: one test run at a
+# time takes them.
+exec 9>"${TMPDIR:-/tmp}/zindys-quorble-e2e.lock"
+flock 9
 for script in tests/e2e/*.sh tests/print/*.sh; do
   [ -x "$script" ] || continue
   echo "== $script"

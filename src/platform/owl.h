@@ -6,5 +6,6 @@
 #include "platform/help.h"
 #include "platform/sound.h"
 #include "platform/system.h"
+#include "platform/settings.h"
 #include "platform/types.h"
 #include "platform/window.h"

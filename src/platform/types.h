@@ -74,6 +74,8 @@ constexpr unsigned HELP_CONTENTS = 3;
 constexpr unsigned WM_ACTIVATE = 0x0006;
 constexpr unsigned WM_PAINT = 0x000F;
 constexpr unsigned WM_CLOSE = 0x0010;
+constexpr unsigned WM_KEYDOWN = 0x0100;
+constexpr unsigned WM_KEYUP = 0x0101;
 constexpr unsigned WM_CHAR = 0x0102;
 constexpr unsigned WM_TIMER = 0x0113;
 constexpr unsigned WM_MOUSEFIRST = 0x0200;
@@ -89,7 +91,25 @@ constexpr unsigned WM_MOUSELAST = 0x0209;
 constexpr unsigned WA_INACTIVE = 0;
 constexpr unsigned WA_ACTIVE = 1;
 
-// One window message: `param` is the key code of WM_CHAR, the timer id of WM_TIMER, the active
+// Keys of WM_KEYDOWN / WM_KEYUP: `param` is one of these, with KF_SHIFT set while Shift is held.
+constexpr unsigned VK_BACK = 0x08;
+constexpr unsigned VK_TAB = 0x09;
+constexpr unsigned VK_RETURN = 0x0D;
+constexpr unsigned VK_ESCAPE = 0x1B;
+constexpr unsigned VK_SPACE = 0x20;
+constexpr unsigned VK_LEFT = 0x25;
+constexpr unsigned VK_UP = 0x26;
+constexpr unsigned VK_RIGHT = 0x27;
+constexpr unsigned VK_DOWN = 0x28;
+constexpr unsigned VK_APPS = 0x5D;  // the context-menu key
+constexpr unsigned VK_F1 = 0x70;
+constexpr unsigned VK_F2 = 0x71;
+constexpr unsigned VK_F11 = 0x7A;
+// Letters and digits come as their upper-case ASCII code ('A'..'Z', '0'..'9').
+constexpr std::uint32_t KF_SHIFT = 0x10000;
+constexpr std::uint32_t KF_KEYMASK = 0xFFFF;
+
+// One window message: `param` is the key code of WM_CHAR, the key of WM_KEYDOWN / WM_KEYUP, the timer id of WM_TIMER, the active
 // state of WM_ACTIVATE and the modifier keys of the mouse messages; `point` the mouse position.
 struct TMessage {
   unsigned message = 0;

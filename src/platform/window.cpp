@@ -9,6 +9,7 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPen>
 #include <QPixmap>
 #include <QTimer>
 #include <QWindow>
@@ -138,6 +139,12 @@ void SurfaceWidget::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
   painter.drawImage(QRect(0, 0, kSurfaceWidth, kSurfaceHeight), impl_.surface);
+  if (!impl_.focusMark.IsEmpty()) {
+    const TRect& r = impl_.focusMark;
+    painter.setPen(QPen(QColor(255, 255, 0), 3));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(QRect(r.left, r.top, r.Width(), r.Height()).adjusted(1, 1, -2, -2));
+  }
 }
 
 void SurfaceWidget::Mouse(unsigned message, QMouseEvent* event) {
@@ -161,9 +168,57 @@ void SurfaceWidget::mouseReleaseEvent(QMouseEvent* event) {
 
 void SurfaceWidget::mouseMoveEvent(QMouseEvent* event) { Mouse(WM_MOUSEMOVE, event); }
 
+namespace {
+
+// The keys the game may act on, as their virtual-key codes; 0 for any other key.
+unsigned VirtualKey(const QKeyEvent& event) {
+  const int key = event.key();
+  if ((key >= Qt::Key_A && key <= Qt::Key_Z) || (key >= Qt::Key_0 && key <= Qt::Key_9)) {
+    return unsigned(key);  // Qt's codes for these are their ASCII upper case
+  }
+  switch (key) {
+    case Qt::Key_Backspace: return VK_BACK;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab: return VK_TAB;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return VK_RETURN;
+    case Qt::Key_Escape: return VK_ESCAPE;
+    case Qt::Key_Space: return VK_SPACE;
+    case Qt::Key_Left: return VK_LEFT;
+    case Qt::Key_Up: return VK_UP;
+    case Qt::Key_Right: return VK_RIGHT;
+    case Qt::Key_Down: return VK_DOWN;
+    case Qt::Key_Menu: return VK_APPS;
+    case Qt::Key_F1: return VK_F1;
+    case Qt::Key_F2: return VK_F2;
+    case Qt::Key_F11: return VK_F11;
+    default: return 0;
+  }
+}
+
+std::uint32_t KeyParam(const QKeyEvent& event, unsigned vk) {
+  const bool shift = event.modifiers() & Qt::ShiftModifier || event.key() == Qt::Key_Backtab;
+  return vk | (shift ? KF_SHIFT : 0);
+}
+
+}  // namespace
+
 void SurfaceWidget::keyPressEvent(QKeyEvent* event) {
+  if (const unsigned vk = VirtualKey(*event); vk != 0) {
+    impl_.Deliver(TMessage{WM_KEYDOWN, KeyParam(*event, vk), {}});
+  }
   for (const TMessage& m : CharMessages(*event)) impl_.Deliver(m);
 }
+
+void SurfaceWidget::keyReleaseEvent(QKeyEvent* event) {
+  if (event->isAutoRepeat()) return;
+  if (const unsigned vk = VirtualKey(*event); vk != 0) {
+    impl_.Deliver(TMessage{WM_KEYUP, KeyParam(*event, vk), {}});
+  }
+}
+
+// Tab must reach the game, not move Qt's focus between widgets.
+bool SurfaceWidget::focusNextPrevChild(bool) { return false; }
 
 void SurfaceWidget::closeEvent(QCloseEvent* event) {
   if (impl_.destroyed) return;
@@ -401,6 +456,23 @@ void TFrameWindow::RemoveQueuedMouseMessages() {
 }
 
 void TFrameWindow::Dispatch(const TMessage& message) { Find(message); }
+
+void TFrameWindow::SetFocusMark(const TRect& rect) {
+  const TRect shown = rect.IsEmpty() ? TRect{} : rect;
+  if (impl_->focusMark == shown) return;
+  impl_->focusMark = shown;
+  if (impl_->widget) impl_->widget->update();
+}
+
+const TRect& TFrameWindow::FocusMark() const { return impl_->focusMark; }
+
+void TFrameWindow::SetCaptionText(std::string_view text) { impl_->captionText = std::string(text); }
+
+const std::string& TFrameWindow::CaptionText() const { return impl_->captionText; }
+
+void TFrameWindow::SetCaptionsShown(bool shown) { impl_->captionsShown = shown; }
+
+bool TFrameWindow::CaptionsShown() const { return impl_->captionsShown; }
 
 std::uint32_t TFrameWindow::SurfacePixel(int x, int y) const {
   if (!impl_->surface.valid(x, y)) return 0;

@@ -93,6 +93,16 @@ class TFrameWindow {
   // Delivers a message to the handlers at once (the loop calls this; so may a test).
   void Dispatch(const TMessage& message);
 
+  // Shown around the game's picture, never drawn into the surface: a focus mark over the picture
+  // around `rect` (game pixels; an empty rectangle takes it away), and the caption strip below
+  // the picture with one line of text (hidden while captions are off).
+  void SetFocusMark(const TRect& rect);
+  const TRect& FocusMark() const;
+  void SetCaptionText(std::string_view text);
+  const std::string& CaptionText() const;
+  void SetCaptionsShown(bool shown);
+  bool CaptionsShown() const;
+
   // The surface's pixel at (x, y) as 0x00RRGGBB.
   std::uint32_t SurfacePixel(int x, int y) const;
 

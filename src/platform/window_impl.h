@@ -9,6 +9,7 @@
 #include <QRegion>
 #include <QWidget>
 #include <map>
+#include <string>
 #include <vector>
 
 #include "platform/window.h"
@@ -37,6 +38,8 @@ class SurfaceWidget : public QWidget {
   void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  void keyReleaseEvent(QKeyEvent* event) override;
+  bool focusNextPrevChild(bool next) override;
   void closeEvent(QCloseEvent* event) override;
   bool event(QEvent* event) override;
 
@@ -73,6 +76,9 @@ class WindowImpl {
   bool destroyed = false;
   bool paintPending = false;
   const TCursor* cursor = nullptr;
+  TRect focusMark{};
+  std::string captionText;
+  bool captionsShown = true;
 
   struct Timer {
     unsigned periodMs = 0;
