@@ -7,6 +7,27 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   exit 2
 fi
 scripts/install-deps.sh build
-cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DZQ_TESTS=OFF -DZQ_BENCH=OFF >/dev/null
-cmake --build build/release --target zindys-quorble zq_data
-exec build/release/zindys-quorble
+build=build/release
+# Warnings never stop a player's build, whatever the compiler (the cache may hold a test setting).
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZQ_TESTS=OFF -DZQ_BENCH=OFF \
+  -DZQ_WERROR=OFF >/dev/null
+
+# The player sees one progress line; the compiler's full output goes to a log and is shown only
+# when the build fails.
+log=$build/build.log
+progress() {
+  local shown=""
+  while IFS= read -r line; do
+    if [[ $line =~ ^\[([0-9]+)/([0-9]+)\] ]]; then
+      printf '\rBuilding the game: step %s of %s ' "${BASH_REMATCH[1]}" "${BASH_REMATCH[2]}"
+      shown=1
+    fi
+  done
+  [ -z "$shown" ] || printf '\n'
+}
+if ! cmake --build "$build" --target zindys-quorble zq_data 2>&1 | tee "$log" | progress; then
+  echo "The build failed:" >&2
+  grep -v '^\[[0-9]*/[0-9]*\] ' "$log" >&2
+  exit 1
+fi
+exec "$build/zindys-quorble"

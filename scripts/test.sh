@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: once plainly, once under
 # AddressSanitizer + UndefinedBehaviorSanitizer, then the end-to-end runs of the real program.
+# Every build treats a warning as an error.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh test
@@ -14,12 +15,19 @@ run_suite() {  # build dir, extra cmake flags...
   ctest --test-dir "$dir" -j "$jobs" --output-on-failure --timeout 300
 }
 
-run_suite build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# A warning fails the run (ZQ_WERROR=OFF scripts/test.sh lets a newer compiler's new warnings pass).
+werror=-DZQ_WERROR=${ZQ_WERROR:-ON}
+
+# The player's optimised build and the benchmarks warn at other places than the test builds.
+cmake -S . -B build/release-check -G Ninja -DCMAKE_BUILD_TYPE=Release -DZQ_TESTS=OFF "$werror" >/dev/null
+cmake --build build/release-check -j "$jobs"
+
+run_suite build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo "$werror"
 
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export LSAN_OPTIONS="suppressions=$PWD/tests/sanitizer/lsan.supp:print_suppressions=0"
-run_suite build/asan -DCMAKE_BUILD_TYPE=Debug -DZQ_SANITIZE=ON -DZQ_BENCH=OFF
+run_suite build/asan -DCMAKE_BUILD_TYPE=Debug -DZQ_SANITIZE=ON -DZQ_BENCH=OFF "$werror"
 unset ASAN_OPTIONS UBSAN_OPTIONS LSAN_OPTIONS
 
 # The end-to-end runs use the machine's print server and fixed display numbers: one test run at a

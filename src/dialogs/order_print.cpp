@@ -37,9 +37,11 @@ constexpr const char* kPrinterFailed[] = {
     "the Print Manager to do so.\n",
 };
 
-// Cents as dollars with a point before the last two digits, no leading zero: 60 -> ".60".
-std::string Money(long cents) {
-  std::string text = cents >= 100 ? std::to_string(cents / 100) : std::string();
+// Cents as dollars after the sign, with a point before the last two digits and no leading zero:
+// 60 -> "$.60". Built in one string: GCC 12 warns falsely on a literal joined to a temporary string.
+std::string Money(long cents, std::string_view sign = "$") {
+  std::string text(sign);
+  if (cents >= 100) text += std::to_string(cents / 100);
   const long rest = cents % 100;
   text += '.';
   text += char('0' + rest / 10);
@@ -152,34 +154,34 @@ void TQuorbleWindow::PrintOrderPage() {
 
   row += 2;
   label(row, "         Subtotal:  ");
-  amount(row, "$" + Money(subtotal));
+  amount(row, Money(subtotal));
   if (titles >= 2) {
     subtotal = subtotal * 4 / 5;  // 20% off, exact for these prices
     ++row;
     label(row, "         Discounted subtotal:  ");
-    amount(row, "$" + Money(subtotal));
+    amount(row, Money(subtotal));
   }
   ++row;
   long tax = 0;
   if (orderForm.paResident == 1) {
     tax = SalesTax(subtotal);
     label(row, "         PA resident include 6% sales tax:  ");
-    amount(row, "$ " + Money(tax));
+    amount(row, Money(tax, "$ "));
     ++row;
   }
   long shipping = 0;
   if (orderForm.northAmerica == 1) {
     label(row, "         North America shipping:  ");
-    amount(row, "$" + std::to_string(titles + 2) + ".00");
     shipping = 100L * (titles + 2);
+    amount(row, Money(shipping));
   } else if (orderForm.overseas == 1) {
     label(row, "         Overseas shipping:  ");
-    amount(row, "$" + std::to_string(titles + 4) + ".00");
     shipping = 100L * (titles + 4);
+    amount(row, Money(shipping));
   }
   ++row;
   label(row, "         Total:");
-  amount(row, "$" + Money(subtotal + tax + shipping));
+  amount(row, Money(subtotal + tax + shipping));
 
   const int total = row;
   label(total + 2, orderForm.windows31 == 1 ? "Please send me Windows 3.1 software"

@@ -261,7 +261,7 @@ TEST_F(Dialogs, AnEditWithoutSidewaysScrollingStopsWhenItIsVisiblyFull) {
   EXPECT_EQ(std::string(form.name), std::string(29, 'W'));
 
   // A name that came in wider than the box can still be shortened, not lengthened.
-  NameAndLevels wide{"WWWWWWWW"};
+  NameAndLevels wide{"WWWWWWWW", 0, 0};
   NameDialog again(wide);
   Run(again, [](TDialog& d) {
     d.Click(101);  // puts the caret into the text, clearing the selection

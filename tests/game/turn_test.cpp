@@ -216,7 +216,7 @@ TEST(ZindyAsks, EveryOccupiedSlotIsEquallyLikely) {
 TEST(ZindyAsks, EveryOccupiedSlotComesUpForEveryHandSize) {
   for (int size = 1; size <= 7; ++size) {
     std::map<int, int> asked;
-    for (std::uint32_t seed = 1; seed <= 30 * size; ++seed) {
+    for (std::uint32_t seed = 1; seed <= 30u * size; ++seed) {
       GameTable t(GameTable::Opening::Skipped, seed);
       zq_test::Layout layout;
       for (int kind = 1; kind <= size; ++kind) layout.zindy.push_back({kind, 1});

@@ -61,10 +61,10 @@ struct Cards {
 // the kinds each side has laid down. The pond is whatever is left: cardsDrawn and the copies used
 // follow from the cards placed.
 struct Layout {
-  std::vector<Cards> player;
-  std::vector<Cards> zindy;
-  std::vector<int> playerBooks;
-  std::vector<int> zindyBooks;
+  std::vector<Cards> player{};
+  std::vector<Cards> zindy{};
+  std::vector<int> playerBooks{};
+  std::vector<int> zindyBooks{};
 };
 
 // The seven kinds every laid-out game uses: kind k reads addendA + addendB, values all different.
