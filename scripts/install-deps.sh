@@ -7,7 +7,8 @@ build_packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-svg-dev qt6-qp
   libsdl2-dev libxcb-xfixes0-dev fonts-liberation2 libgtest-dev libgmock-dev googletest
   libbenchmark-dev)
 test_packages=(xvfb xauth xdotool imagemagick x11-utils sox libsox-fmt-all
-  cups printer-driver-cups-pdf poppler-utils appstream desktop-file-utils dpkg-dev file valgrind weston pulseaudio)
+  cups printer-driver-cups-pdf poppler-utils appstream desktop-file-utils dpkg-dev file valgrind weston pulseaudio
+  python3 pocketsphinx pocketsphinx-en-us aubio-tools)
 
 wanted=("${build_packages[@]}")
 if [ "${1:-build}" = test ]; then wanted+=("${test_packages[@]}"); fi

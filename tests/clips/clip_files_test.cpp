@@ -120,11 +120,32 @@ TEST_P(ClipFile, IsMonoPcmAt22050HzAndEndsBeforeItsLimit) {
   EXPECT_LT(frames * 1000, std::size_t(clip.limitMs) * 22050)
       << clip.file << " lasts " << frames * 1000.0 / 22050 << " ms, limit " << clip.limitMs << " ms";
 
-  // An empty or near-silent file would pass the length test and leave Zindy mouthing nothing.
+  // An empty or near-silent file would pass the length test and leave Zindy mouthing nothing. The
+  // clips are levelled by loudness, not by peak, so a clear word may peak well below full scale.
   ASSERT_GT(frames, 0u);
   int peak = 0;
   for (std::int16_t s : wave->samples) peak = std::max(peak, std::abs(int(s)));
-  EXPECT_GT(20 * std::log10(peak / 32768.0), -6.0) << clip.file << " is far quieter than the rest";
+  EXPECT_GT(20 * std::log10(peak / 32768.0), -12.0) << clip.file << " is far quieter than the rest";
+}
+
+// A clip that starts or stops on a high sample is heard as a click before or after the word.
+TEST_P(ClipFile, StartsAndEndsQuietly) {
+  const ClipLimit& clip = GetParam();
+  if (std::string(clip.file) == "click.wav") GTEST_SKIP() << "the puzzle's tock starts sharply on purpose";
+  std::string error;
+  const std::optional<Wave> wave = readWave(std::string(ZQ_SOUNDS_DIR) + "/" + clip.file, error);
+  ASSERT_TRUE(wave) << error;
+
+  const std::size_t edge = wave->sampleRate * 2 / 1000;  // 2 ms
+  ASSERT_GT(wave->samples.size(), 2 * edge);
+  const auto loudest = [](auto first, auto last) {
+    int peak = 0;
+    for (; first != last; ++first) peak = std::max(peak, std::abs(int(*first)));
+    return peak;
+  };
+  const int limit = 32768 / 100;  // 1 % of full scale
+  EXPECT_LE(loudest(wave->samples.begin(), wave->samples.begin() + edge), limit) << "start of " << clip.file;
+  EXPECT_LE(loudest(wave->samples.end() - edge, wave->samples.end()), limit) << "end of " << clip.file;
 }
 
 std::string clipTestName(const ::testing::TestParamInfo<ClipLimit>& info) {
