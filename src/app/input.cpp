@@ -1,54 +1,39 @@
-// Mouse input: the places of the card table and of the puzzle screen, the pointer shapes over
-// them, Zindy reading a card on a right click, and her blinking on timer 1.
+// Input: the places of the card table and of the puzzle screen, the pointer shapes over them,
+// Zindy reading a card on a right click, the keys of keyboard play and of the captions, and her
+// blinking on timer 1.
+#include "app/hit_map.h"
 #include "app/quorble_window.h"
+
+using namespace hit_map;
 
 namespace {
 
 constexpr unsigned kBlinkTimer = 1;
 
-// A place of the screen; both bounds of each range belong to it.
-struct Place {
-  int left, right, top, bottom;
-  bool Contains(const TPoint& p) const {
-    return p.x >= left && p.x <= right && p.y >= top && p.y <= bottom;
-  }
-};
-
-constexpr Place kZindy{243, 390, 31, 140};
-constexpr Place kHelpButton{9, 59, 405, 441};
-constexpr Place kPond{265, 359, 267, 351};
-constexpr Place kStopButton{579, 622, 401, 441};
-constexpr Place kPlayerRow{70, 560, 373, 453};  // the pointer's test runs one pixel past slot 7
-
-// Slot k of the player's row covers x 70k .. 70k + 69.
-int PlayerSlotAt(const TPoint& p) {
-  for (int k = 1; k <= 7; ++k) {
-    if (Place{70 * k, 70 * k + 69, 373, 453}.Contains(p)) return k;
-  }
-  return 0;
-}
-
-// The puzzle screen's buttons, tested after the board.
-enum class PuzzleButton { Four, Eight, Sixteen, ThirtyTwo, Hint, Previous, Next, Help, Back };
-struct PuzzlePlace {
-  Place place;
-  PuzzleButton button;
-};
-constexpr PuzzlePlace kPuzzleButtons[] = {
-    {{40, 96, 413, 452}, PuzzleButton::Four},       {{98, 154, 413, 452}, PuzzleButton::Eight},
-    {{156, 212, 413, 452}, PuzzleButton::Sixteen},  {{214, 270, 413, 452}, PuzzleButton::ThirtyTwo},
-    {{272, 328, 413, 452}, PuzzleButton::Hint},     {{344, 407, 413, 452}, PuzzleButton::Previous},
-    {{409, 471, 413, 452}, PuzzleButton::Next},     {{496, 552, 413, 452}, PuzzleButton::Help},
-    {{574, 622, 408, 452}, PuzzleButton::Back},
-};
-
-// The response table: which handler takes which message.
+// The response table: which handler takes which message. A mouse click takes the keyboard's
+// focus mark away; keys of keyboard play that type a character do not count as typing.
 const TResponseEntry<TQuorbleWindow> kResponseTable[] = {
-    {WM_LBUTTONDOWN, [](TQuorbleWindow& w, const TMessage& m) { w.EvLButtonDown(m.param, m.point); }},
+    {WM_LBUTTONDOWN,
+     [](TQuorbleWindow& w, const TMessage& m) {
+       w.keyboard.Hide();
+       w.EvLButtonDown(m.param, m.point);
+     }},
     {WM_LBUTTONUP, [](TQuorbleWindow& w, const TMessage& m) { w.EvLButtonUp(m.param, m.point); }},
-    {WM_RBUTTONDOWN, [](TQuorbleWindow& w, const TMessage& m) { w.EvRButtonDown(m.param, m.point); }},
+    {WM_RBUTTONDOWN,
+     [](TQuorbleWindow& w, const TMessage& m) {
+       w.keyboard.Hide();
+       w.EvRButtonDown(m.param, m.point);
+     }},
     {WM_MOUSEMOVE, [](TQuorbleWindow& w, const TMessage& m) { w.EvMouseMove(m.param, m.point); }},
-    {WM_CHAR, [](TQuorbleWindow& w, const TMessage& m) { w.EvChar(m.param, 1, 0); }},
+    {WM_KEYDOWN,
+     [](TQuorbleWindow& w, const TMessage& m) {
+       w.EvKeyDown(m.param & KF_KEYMASK, m.param & ~KF_KEYMASK);
+     }},
+    {WM_KEYUP, [](TQuorbleWindow& w, const TMessage& m) { w.EvKeyUp(m.param & KF_KEYMASK); }},
+    {WM_CHAR,
+     [](TQuorbleWindow& w, const TMessage& m) {
+       if (!TKeyboardFocus::IsCommandCharacter(m.param)) w.EvChar(m.param, 1, 0);
+     }},
     {WM_TIMER, [](TQuorbleWindow& w, const TMessage& m) { w.EvTimer(m.param); }},
     {WM_ACTIVATE, [](TQuorbleWindow& w, const TMessage& m) { w.EvActivate(m.param, false, nullptr); }},
 };
@@ -56,7 +41,11 @@ const TResponseEntry<TQuorbleWindow> kResponseTable[] = {
 }  // namespace
 
 bool TQuorbleWindow::Find(const TMessage& message) {
-  return DispatchResponse(kResponseTable, *this, message);
+  const bool handled = DispatchResponse(kResponseTable, *this, message);
+  // Every handler runs to its end: the game now waits for the child's next move.
+  keyboard.Follow();
+  captions.ShowWaiting();
+  return handled;
 }
 
 void TQuorbleWindow::EvLButtonDown(unsigned, const TPoint& point) {
@@ -134,6 +123,17 @@ void TQuorbleWindow::EvMouseMove(unsigned, const TPoint& point) {
     SetCursor(TCursor::Arrow());
   }
 }
+
+void TQuorbleWindow::EvKeyDown(unsigned key, unsigned flags) {
+  // F2, not a letter: a child typing at random should not switch the captions off unawares.
+  if (key == VK_F2) {
+    if ((flags & KF_REPEAT) == 0) captions.Toggle();
+    return;
+  }
+  keyboard.KeyDown(key, flags);
+}
+
+void TQuorbleWindow::EvKeyUp(unsigned key) { keyboard.KeyUp(key); }
 
 void TQuorbleWindow::EvTimer(unsigned timerId) {
   if (timerId == kBlinkTimer) BlinkEyes();

@@ -9,7 +9,10 @@ constexpr int kSlotW = 70, kSlotH = 101, kStackRows = 21;
 constexpr int kPawW = 26, kPawH = 40, kPawDy = 24;
 }  // namespace
 
-void TQuorbleWindow::Paint(TDC&, bool, TRect&) { PaintWindow(); }
+void TQuorbleWindow::Paint(TDC&, bool, TRect&) {
+  PaintWindow();
+  captions.ShowWaiting();  // the first paint ends with the table waiting for the child
+}
 
 void TQuorbleWindow::PaintWindow() {
   if (puzzleMode) {
@@ -47,6 +50,7 @@ void TQuorbleWindow::PaintWindow() {
       }
 
       LoadClips(1);
+      captions.Spoken(view::IntroWords());
       platform::PlaySoundFile("intro.wav", SND_ASYNC | SND_NODEFAULT);
       speechStartTick = platform::GetTickCount();
       speechEndTick = speechStartTick + kIntroMs;

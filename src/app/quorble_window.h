@@ -7,8 +7,10 @@
 #include <memory>
 #include <random>
 
+#include "app/keyboard_focus.h"
 #include "dialogs/records.h"
 #include "platform/owl.h"
+#include "view/captions.h"
 
 class TPrintDC;
 
@@ -84,6 +86,8 @@ class TQuorbleWindow : public TFrameWindow {
   void EvLButtonUp(unsigned modKeys, const TPoint& point);
   void EvMouseMove(unsigned modKeys, const TPoint& point);
   void EvChar(unsigned key, unsigned repeatCount, unsigned flags);
+  void EvKeyDown(unsigned key, unsigned flags);  // a virtual-key code; KF_SHIFT, KF_REPEAT
+  void EvKeyUp(unsigned key);
   void EvTimer(unsigned timerId);
   void EvActivate(unsigned active, bool minimized, TFrameWindow* other);
 
@@ -274,6 +278,10 @@ class TQuorbleWindow : public TFrameWindow {
   std::uint8_t selected[33] = {};
   std::int32_t placedCount = 0;
   TBox pictureMouthRect[3];
+
+  // Ways in besides the mouse and the ears (app/keyboard_focus.cpp, view/captions.cpp).
+  TKeyboardFocus keyboard{*this};
+  TCaptions captions{*this};
 
  private:
   std::mt19937 random;

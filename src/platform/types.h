@@ -107,6 +107,7 @@ constexpr unsigned VK_F2 = 0x71;
 constexpr unsigned VK_F11 = 0x7A;
 // Letters and digits come as their upper-case ASCII code ('A'..'Z', '0'..'9').
 constexpr std::uint32_t KF_SHIFT = 0x10000;
+constexpr std::uint32_t KF_REPEAT = 0x20000;  // WM_KEYDOWN of a key held down: the system's repeat
 constexpr std::uint32_t KF_KEYMASK = 0xFFFF;
 
 // One window message: `param` is the key code of WM_CHAR, the key of WM_KEYDOWN / WM_KEYUP, the timer id of WM_TIMER, the active

@@ -198,7 +198,7 @@ unsigned VirtualKey(const QKeyEvent& event) {
 
 std::uint32_t KeyParam(const QKeyEvent& event, unsigned vk) {
   const bool shift = event.modifiers() & Qt::ShiftModifier || event.key() == Qt::Key_Backtab;
-  return vk | (shift ? KF_SHIFT : 0);
+  return vk | (shift ? KF_SHIFT : 0) | (event.isAutoRepeat() ? KF_REPEAT : 0);
 }
 
 }  // namespace

@@ -176,6 +176,7 @@ void TQuorbleWindow::DrawPlayerHand() {
     }
     memory.RestoreBitmap();
   }
+  keyboard.Follow();  // the focus mark goes with the cards as they come and go
   if (pendingBookCheck) {
     // The first drawing after a deal lays down the books the deal completed, then Zindy starts
     // blinking. Laying down a book redraws this hand: the flag goes first, so that redraw does
