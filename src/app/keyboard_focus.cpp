@@ -57,9 +57,15 @@ std::vector<TKeyboardFocus::Spot> TKeyboardFocus::Spots() const {
   return spots;
 }
 
+// A focus on the cards while the hand is empty stands on the pond, and goes back to the cards
+// when they come: a hand is empty only for a moment while the pond has cards.
 int TKeyboardFocus::Current(const std::vector<Spot>& spots) const {
-  for (int i = 0; i < int(spots.size()); ++i) {
-    if (spots[i].focus.target == focus_.target && spots[i].focus.index == focus_.index) return i;
+  for (const Target target : {focus_.target, Target::Pond}) {
+    for (int i = 0; i < int(spots.size()); ++i) {
+      if (spots[i].focus.target != target) continue;
+      if (target != focus_.target || spots[i].focus.index == focus_.index) return i;
+    }
+    if (focus_.target != Target::Card) break;
   }
   return -1;
 }
@@ -77,7 +83,7 @@ void TKeyboardFocus::Follow() {
     focus_ = Start();
   }
   if (!puzzle && focus_.target == Target::Card) {
-    // The card itself, wherever the hand has moved it; else the nearest card left; else the pond.
+    // The card itself, wherever the hand has moved it; else the nearest card left.
     int slot = 0;
     for (int s = 1; s <= 7 && focus_.kind != 0; ++s) {
       if (w_.playerHand[s].count > 0 && w_.playerHand[s].kind == focus_.kind) slot = s;
@@ -87,7 +93,7 @@ void TKeyboardFocus::Follow() {
         if (slot == 0 && s >= 1 && s <= 7 && w_.playerHand[s].count > 0) slot = s;
       }
     }
-    focus_ = slot != 0 ? Focus{Target::Card, slot, w_.playerHand[slot].kind} : Focus{Target::Pond};
+    if (slot != 0) focus_ = Focus{Target::Card, slot, w_.playerHand[slot].kind};
   } else if (focus_.target == Target::Piece) {
     focus_.index = std::clamp(focus_.index, 1, w_.pieceCount);
   }
@@ -167,6 +173,7 @@ void TKeyboardFocus::PressPlace(Target target) {
 
 void TKeyboardFocus::KeyDown(unsigned key, unsigned flags) {
   if (!w_.tableShown) return;  // the opening is still on
+  Follow();
   const bool repeat = (flags & KF_REPEAT) != 0;
   // A held key moves on and on, but presses its place once, as a held mouse button does.
   const bool moves = key == VK_LEFT || key == VK_RIGHT || key == VK_UP || key == VK_DOWN ||

@@ -28,9 +28,22 @@ Clock& TheClock() {
   return clock;
 }
 
+// An end-to-end test may run the real program's clock faster (ZQ_TICK_RATE=20: twenty ticks a
+// millisecond), so that a whole game played through the window system takes seconds; unset, a
+// tick is a millisecond.
+int TickRate() {
+  static const int rate = [] {
+    const char* value = std::getenv("ZQ_TICK_RATE");
+    const int r = value ? std::atoi(value) : 1;
+    return r >= 1 && r <= 1000 ? r : 1;
+  }();
+  return rate;
+}
+
 std::uint32_t RealTicks() {
   using namespace std::chrono;
-  return std::uint32_t(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+  const auto us = duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
+  return std::uint32_t(us * TickRate() / 1000);
 }
 
 void VirtualTimePassed() {
@@ -133,10 +146,10 @@ void IdleUntil(std::uint32_t tick) {
   }
   for (WindowImpl* window : LiveWindows()) window->PushToScreen();
   const std::int32_t remaining = std::int32_t(tick - RealTicks());
-  if (remaining >= 2) {
+  if (remaining >= 2 * TickRate()) {
     // Sleep through most of the wait and poll the last millisecond, so a wait costs no CPU
     // and still ends on time.
-    std::this_thread::sleep_for(std::chrono::microseconds(remaining * 1000 - 1200));
+    std::this_thread::sleep_for(std::chrono::microseconds(remaining * 1000 / TickRate() - 1200));
   } else if (remaining > 0) {
     std::this_thread::sleep_for(std::chrono::microseconds(100));
   }
