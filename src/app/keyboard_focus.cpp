@@ -60,14 +60,13 @@ std::vector<TKeyboardFocus::Spot> TKeyboardFocus::Spots() const {
 // A focus on the cards while the hand is empty stands on the pond, and goes back to the cards
 // when they come: a hand is empty only for a moment while the pond has cards.
 int TKeyboardFocus::Current(const std::vector<Spot>& spots) const {
-  for (const Target target : {focus_.target, Target::Pond}) {
-    for (int i = 0; i < int(spots.size()); ++i) {
-      if (spots[i].focus.target != target) continue;
-      if (target != focus_.target || spots[i].focus.index == focus_.index) return i;
-    }
-    if (focus_.target != Target::Card) break;
+  int pond = -1;
+  for (int i = 0; i < int(spots.size()); ++i) {
+    const Focus& f = spots[i].focus;
+    if (f.target == focus_.target && f.index == focus_.index) return i;
+    if (f.target == Target::Pond) pond = i;
   }
-  return -1;
+  return focus_.target == Target::Card ? pond : -1;
 }
 
 // The table starts on the child's first card (Follow finds it); the puzzle, which opens as one

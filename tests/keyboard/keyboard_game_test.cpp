@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -89,6 +90,39 @@ TEST(KeyboardGame, TwoWholeGamesAndTheirPuzzlesFromTheKeyboardAlone) {
     EXPECT_NE(std::find(clips.begin(), clips.end(), "backgame.wav"), clips.end());
     EXPECT_FALSE(t.w.FocusMark().IsEmpty());
     ASSERT_TRUE(PlayToTheEnd(t)) << "and the next game plays as well";
+  }
+}
+
+// Any key at any moment, held or not, on both screens: the game keeps its invariants, nothing is
+// reported as broken, and a shown mark frames a place on the picture.
+TEST(KeyboardGame, KeysAtRandomKeepTheGameWhole) {
+  const unsigned keys[] = {VK_LEFT, VK_RIGHT, VK_UP,   VK_DOWN, VK_TAB,     VK_TAB, VK_RETURN,
+                           VK_SPACE, VK_APPS, 'R',     VK_ESCAPE, VK_F2,   'T',    'X'};
+  for (const std::uint32_t seed : {21u, 22u, 23u}) {
+    SCOPED_TRACE(seed);
+    GameTable t(GameTable::Opening::Skipped, seed);
+    std::mt19937 random(seed);
+    int puzzles = 0;
+    for (int n = 0; n < 3000; ++n) {
+      const unsigned key = keys[random() % std::size(keys)];
+      const unsigned flags = (random() % 2 ? KF_SHIFT : 0) | (random() % 4 == 0 ? KF_REPEAT : 0);
+      if (random() % 3 == 0) {
+        KeyDown(t.w, key, flags);  // released later, or never
+      } else {
+        Key(t.w, key, flags);
+      }
+      puzzles += t.w.puzzleMode;
+      if (const std::string broken = BrokenInvariant(t.w); !broken.empty()) {
+        FAIL() << "after key " << n << ": " << broken << "\n  " << t.Describe();
+      }
+      const TRect m = t.w.FocusMark();
+      ASSERT_TRUE(m.IsEmpty() || (m.left >= 0 && m.top >= 0 && m.right <= kSurfaceWidth &&
+                                  m.bottom <= kSurfaceHeight))
+          << "after key " << n;
+    }
+    EXPECT_TRUE(GameTable::ErrorBoxes().empty());
+    EXPECT_GT(puzzles, 0) << "the keys reached the puzzle";
+    if (!t.w.CaptionsShown()) Key(t.w, VK_F2);  // the captions setting as it was
   }
 }
 
