@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <string>
 #include <set>
 
 #include "app/quorble_window.h"
@@ -93,6 +94,42 @@ TEST_F(Deal, AKindDrawnAgainHasNoZeroAddend) {
     }
   }
   EXPECT_GT(redraws, 100);  // the rule was exercised
+}
+
+// Replays the generator through the kinds and the deal: the player receives the 1st, 3rd, 5th ...
+// card, Zindy the 2nd, 4th, 6th ...; a kind whose four copies are out is drawn again.
+TEST_F(Deal, ThePlayerReceivesTheFirstCardAndEveryOtherOneAfterIt) {
+  auto held = [](const HandSlot(&hand)[8], int kind) {
+    for (int s = 1; s <= 7; ++s) {
+      if (hand[s].kind == kind) return hand[s].count;
+    }
+    return 0;
+  };
+  for (std::uint32_t seed = 1; seed <= 100; ++seed) {
+    auto w = Window(seed);
+    std::mt19937 g(seed);
+    auto r = [&] { return int(g() >> 1); };
+    std::set<int> taken;
+    for (int k = 1; k <= 7; ++k) {
+      int a = r() % 7, b = r() % 7;
+      while (taken.count(a + b)) a = r() % 6 + 1, b = r() % 6 + 1;
+      taken.insert(a + b);
+    }
+    int out[8] = {}, his[8] = {}, hers[8] = {}, first = 0;
+    for (int card = 1; card <= 14; ++card) {
+      int k = r() % 7 + 1;
+      while (out[k] == 4) k = r() % 7 + 1;
+      ++out[k];
+      ++(card % 2 == 1 ? his : hers)[k];
+      if (card == 1) first = k;
+    }
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    EXPECT_EQ(w->playerHand[4].kind, first) << "the first card opens the middle of his row";
+    for (int k = 1; k <= 7; ++k) {
+      EXPECT_EQ(held(w->playerHand, k), his[k]) << "his cards of kind " << k;
+      EXPECT_EQ(held(w->zindyHand, k), hers[k]) << "her cards of kind " << k;
+    }
+  }
 }
 
 TEST_F(Deal, CardsFillTheRowFromTheMiddleOutwards) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "app/quorble_window.h"
 #include "platform/testing.h"
@@ -83,6 +84,30 @@ TEST_F(MainWindow, YesReleasesEveryResourceAndFreesThePointer) {
     EXPECT_EQ(Live(), before);
     EXPECT_FALSE(w.TimerRunning(1));
     EXPECT_FALSE(platform::CursorClip().has_value());
+  }
+  EXPECT_EQ(Live(), before);
+}
+
+// The closing messages are shown over the whole window: Zindy may still blink behind them, so
+// nothing is released before the last one is closed.
+TEST_F(MainWindow, TheClosingMessagesComeBeforeAnyRelease) {
+  TQuorbleWindow w(nullptr, "test");
+  w.LoadClips(1);
+  w.SetTimer(1, 10000);
+  const auto loaded = Live();
+  std::vector<platform::test::LiveCounts> duringMessages;
+  platform::test::SetModalScript([&](const platform::test::ModalRecord& r) {
+    if (r.caption == "Quit") return IDYES;
+    duringMessages.push_back(Live());
+    return IDOK;
+  });
+  EXPECT_TRUE(w.CanClose());
+  ASSERT_EQ(duringMessages.size(), 3u);
+  for (const auto& live : duringMessages) {
+    EXPECT_EQ(live.bitmaps, loaded.bitmaps);
+    EXPECT_EQ(live.cursors, loaded.cursors);
+    EXPECT_EQ(live.fonts, loaded.fonts);
+    EXPECT_EQ(live.clips, loaded.clips);
   }
   EXPECT_EQ(Live(), before);
 }

@@ -39,6 +39,41 @@ TEST(Books, HerBookLeavesHerRow) {
   EXPECT_EQ(zq_test::BrokenInvariant(t.w), "");
 }
 
+// Her book stays in her row while its first frame is shown, and leaves it right after.
+TEST(Books, HerBookLeavesHerRowAfterTheFirstFrameOfItsFlight) {
+  GameTable t;
+  t.Lay({.player = {{1, 1}}, .zindy = {{5, 1}, {6, 4}}});  // the book lies in slot 3
+  ASSERT_EQ(t.ZindySlot(6), 3);
+  t.w.DrawZindyHand();
+  // A pixel of her slot 3 that no frame of the flight covers.
+  const TPoint corner{212, 262};
+  const TColor back = t.w.bmpCardBack ? t.w.bmpCardBack.Pixel(2, 77) : 0;
+  struct Frame {
+    int slotsUsed, bookCount;
+    TColor corner;
+  };
+  std::vector<Frame> frames;
+  t.OnIdle([&] {
+    frames.push_back({t.w.zindySlotsUsed, t.w.zindyHand[3].kind == 6 ? t.w.zindyHand[3].count : 0,
+                      t.w.SurfacePixel(corner.x, corner.y)});
+  });
+  t.w.FlyBook(Side::Zindy, 3);
+  ASSERT_EQ(frames.size(), 12u);
+  EXPECT_EQ(frames[0].slotsUsed, 2);
+  EXPECT_EQ(frames[0].bookCount, 4);
+  if (t.w.bmpCardBack) {
+    EXPECT_EQ(frames[0].corner, back) << "her card is still in its slot";
+  }
+  for (std::size_t n = 1; n < frames.size(); ++n) {
+    EXPECT_EQ(frames[n].slotsUsed, 1) << "frame " << n + 1;
+    EXPECT_EQ(frames[n].bookCount, 0) << "frame " << n + 1;
+    if (t.w.bmpCardBack) {
+      EXPECT_NE(frames[n].corner, back) << "frame " << n + 1;
+    }
+  }
+  EXPECT_EQ(t.ZindySlot(5), 4);
+}
+
 TEST(Books, AHandWithoutFourOfAKindLaysNothingDown) {
   GameTable t;
   t.Lay({.player = {{1, 3}, {2, 3}}, .zindy = {{1, 1}, {2, 1}}});

@@ -123,6 +123,49 @@ TEST(Speech, DrawingTheAskedKindEarnsYouGo) {
   EXPECT_EQ(t.w.lastSpeech, 13);
 }
 
+// The draw that completes his last book leaves him nothing to go again with: Zindy announces the
+// book, deals him a card and takes her turn, and never says "you go". Kind 1 has one copy left in
+// the pond among others; the seeds on which he draws it are the cases.
+TEST(Speech, ADrawThatMakesHisLastBookEarnsNoYouGo) {
+  int cases = 0;
+  for (std::uint32_t seed = 1; seed <= 60; ++seed) {
+    GameTable t(GameTable::Opening::Skipped, seed);
+    t.Lay({.player = {{1, 3}}, .zindy = {{2, 2}, {3, 1}}});
+    t.PlayerMustDraw(1);
+    const std::size_t mark = t.SoundMark();
+    t.ClickPond();
+    if (t.w.playerBooks != 1) continue;  // he drew another kind
+    ++cases;
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    const std::vector<std::string> said = t.ClipsSince(mark);
+    ASSERT_GE(said.size(), 4u);
+    EXPECT_EQ(std::vector<std::string>(said.begin(), said.begin() + 2),
+              (std::vector<std::string>{"ubookof.wav", t.NumberClip(1)}));
+    EXPECT_TRUE(said[2] == "gimme.wav" || said[2] == "cardwith.wav") << said[2];
+    for (const std::string& clip : said) EXPECT_NE(clip, "yougo.wav");
+    EXPECT_EQ(t.TurnState(), GameTable::Turn::ZindyAsked) << t.Describe();
+    EXPECT_EQ(t.w.playerSlotsUsed, 1) << "he was dealt one card";
+  }
+  EXPECT_GE(cases, 3) << "too few seeds drew the book";
+}
+
+// About one ask in three, not one in two, has Zindy think aloud before she answers.
+TEST(Speech, OneAskInThreeIsFollowedByHmm) {
+  GameTable t;
+  constexpr int kAsks = 900;
+  int hmms = 0;
+  for (int ask = 0; ask < kAsks; ++ask) {
+    t.Lay({.player = {{5, 1}, {2, 1}}, .zindy = {{3, 1}}});
+    t.PlayerToAsk();
+    const std::size_t mark = t.SoundMark();
+    t.ClickCard(t.PlayerSlot(5));
+    for (const std::string& clip : t.ClipsSince(mark)) hmms += clip == "hmm.wav";
+  }
+  // 300 expected, with a spread of about 14; one in two would give 450.
+  EXPECT_GT(hmms, 250);
+  EXPECT_LT(hmms, 350);
+}
+
 TEST(Speech, ZindyAsksWithGimmeOrCardWithAndTheNumber) {
   ExpectAllVariants(
       [](GameTable& t) {
@@ -377,6 +420,22 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<Repeat>& info) {
       return "Code" + std::to_string(info.param.lastSpeech < 0 ? 99 : info.param.lastSpeech);
     });
+
+// A new game starts with nothing to repeat, whatever Zindy said in the game before.
+TEST(Speech, ClickingZindyInANewGameDoesNotRepeatTheLastGamesLine) {
+  GameTable t;
+  t.Lay({.player = {{1, 1}}, .zindy = {{5, 2}}});
+  t.w.ZindyAsks();
+  std::size_t mark = t.SoundMark();
+  t.ClickZindy();
+  ASSERT_FALSE(t.ClipsSince(mark).empty()) << "she should repeat her ask in this game";
+
+  t.w.NewGame();  // not drawn yet: the deal's books are not announced
+  mark = t.SoundMark();
+  t.ClickZindy();
+  EXPECT_EQ(t.ClipsSince(mark), std::vector<std::string>{});
+  EXPECT_EQ(t.w.lastSpeech, 0);
+}
 
 TEST(Speech, ClickingZindyBeforeSheSaidAnythingInANewGameSaysNothing) {
   // A deal that held a book has her announce it at once: take a deal without one.

@@ -277,6 +277,53 @@ TEST_F(Input, TheBoardOfThePuzzleIncludesItsEdges) {
   }
 }
 
+// Every place of the puzzle screen below the board takes its corners and not one pixel more on
+// any side: the two corners act, the four points just outside its edges do nothing (the gaps
+// between the buttons belong to no place).
+TEST_F(Input, EachPuzzleButtonIncludesItsEdgesAndNoPixelBeyond) {
+  struct Place {
+    const char* name;
+    int left, right, top, bottom;
+  } places[] = {
+      {"count 4", 40, 96, 413, 452},  {"count 8", 98, 154, 413, 452},
+      {"count 16", 156, 212, 413, 452}, {"count 32", 214, 270, 413, 452},
+      {"hint", 272, 328, 413, 452},   {"previous", 344, 407, 413, 452},
+      {"next", 409, 471, 413, 452},   {"help", 496, 552, 413, 452},
+      {"back", 574, 622, 408, 452},
+  };
+  answer = [](const ModalRecord&) { return IDNO; };  // stay on the puzzle
+  auto clickAndSee = [this](TPoint p) {
+    w->puzzleMode = 1;
+    w->hintShown = 0;
+    w->pieceCount = 1;
+    w->arrangedCount = 1;
+    w->picture = 1;
+    w->arrowPicture = 0;
+    platform::test::ClearModalLog();
+    w->Dispatch(TMessage{WM_LBUTTONDOWN, 0, p});  // held down: a release would end the hint
+    std::string did;
+    if (w->pieceCount != 1) did = "count " + std::to_string(w->pieceCount);
+    if (w->hintShown) did += "hint";
+    if (w->picture == 2) did += "next";
+    if (w->picture == 1 && w->arrowPicture == 1) did += "previous";
+    for (const ModalRecord& r : platform::test::ModalLog()) {
+      did += r.caption == "Puzzle Help" ? "help" : r.caption == "Are you sure?" ? "back" : r.caption;
+    }
+    return did;
+  };
+  for (const Place& p : places) {
+    for (const TPoint corner : {TPoint{p.left, p.top}, TPoint{p.right, p.bottom}}) {
+      EXPECT_EQ(clickAndSee(corner), p.name) << "(" << corner.x << ", " << corner.y << ")";
+    }
+    for (const TPoint outside : {TPoint{p.left - 1, p.top}, TPoint{p.left, p.top - 1},
+                                 TPoint{p.right + 1, p.bottom}, TPoint{p.right, p.bottom + 1}}) {
+      EXPECT_EQ(clickAndSee(outside), "")
+          << p.name << ": (" << outside.x << ", " << outside.y << ") lies outside it";
+    }
+  }
+  w->puzzleMode = 0;
+}
+
 // The card table's places that lie outside the puzzle's do nothing while the puzzle is up.
 TEST_F(Input, OnThePuzzleScreenTheTablesPlacesAreGone) {
   w->puzzleMode = 1;

@@ -2,6 +2,8 @@
 // buttons.
 #include <algorithm>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "puzzle_fixture.h"
 
@@ -118,6 +120,52 @@ TEST_F(PuzzleBoard, ShuffleDealsAPermutationWithAtMostTheLastPieceInItsOwnSlot) 
       }
     }
   }
+}
+
+// The shuffle replayed on the numbers the generator gives: slot first, then piece, each drawn
+// again while taken, and a piece drawn again when it would land in its own slot, except for the
+// last one placed, which takes whatever piece is left. So only the last slot filled may start
+// solved.
+TEST_F(PuzzleBoard, OnlyTheLastPiecePlacedMayLandInItsOwnSlot) {
+  OpenPuzzle();
+  int lastInPlace = 0;
+  for (std::uint32_t s = 1; s <= 200; ++s) {
+    for (int count : {4, 8, 16, 32}) {
+      window->Seed(s);
+      std::vector<int> numbers(4096);
+      for (int& n : numbers) n = window->Random();
+      std::size_t next = 0;
+      auto random = [&](int n) { return numbers.at(next++) % n; };
+      std::vector<int> expected(count + 1);
+      std::vector<bool> slotTaken(count + 1), pieceTaken(count + 1);
+      int last = 0;
+      for (int placed = 0; placed < count; ++placed) {
+        int slot = random(count) + 1;
+        while (slotTaken[slot]) slot = random(count) + 1;
+        slotTaken[slot] = true;
+        int piece = random(count) + 1;
+        while (pieceTaken[piece] || (placed < count - 1 && piece == slot)) {
+          piece = random(count) + 1;
+        }
+        pieceTaken[piece] = true;
+        expected[slot] = piece;
+        last = slot;
+      }
+
+      window->Seed(s);
+      window->arrangedCount = 0;  // a new puzzle each time
+      window->SetPieceCount(count);
+      SCOPED_TRACE("seed " + std::to_string(s) + ", " + std::to_string(count) + " pieces");
+      for (int k = 1; k <= count; ++k) {
+        ASSERT_EQ(window->arrangement[k], expected[k]) << "slot " << k;
+        if (k != last) {
+          ASSERT_NE(window->arrangement[k], k) << "slot " << k << " is not the last one filled";
+        }
+      }
+      lastInPlace += window->arrangement[last] == last;
+    }
+  }
+  EXPECT_GT(lastInPlace, 0) << "the last piece never landed in its own slot";
 }
 
 TEST_F(PuzzleBoard, TheOpeningBoardShowsTheWholePictureInOneFrame) {

@@ -113,5 +113,34 @@ TEST_F(PuzzleOnScreen, ASolvedPuzzleFlashesItsFrameAndThePictureSpeaksBeforeTheT
   EXPECT_EQ(ClipsPlayed()[2], "backgame.wav");
 }
 
+// Given time enough, the picture's mouth runs its whole sequence, Zindy's: four passes of
+// A B C B A C B C, then B A C B C, 37 frames of 200 ms, and comes to rest on A.
+TEST_F(PuzzleOnScreen, ThePicturesMouthRunsThirtySevenFramesInZindysOrder) {
+  for (int picture : {1, 2}) {
+    SCOPED_TRACE("picture " + std::to_string(picture));
+    const TBox mouth = window->pictureMouthRect[picture];
+    for (int f = 1; f <= 3; ++f) {
+      window->bmpPictureMouth[picture][f] = Solid(mouth.w, mouth.h, RGB(0x0A + f - 1, 0, 0x80));
+    }
+    constexpr TColor A = 0x0A0080, B = 0x0B0080, C = 0x0C0080;
+    window->picture = picture;
+    const TPoint inside{mouth.x + mouth.w / 2, mouth.y + mouth.h / 2};
+    std::vector<TColor> frames;
+    platform::test::SetIdleHook([&] { frames.push_back(At(inside)); });
+    const std::uint32_t start = platform::GetTickCount();
+    window->speechStartTick = start;
+    window->speechEndTick = start + 20000;
+    window->AnimatePictureMouth();
+    platform::test::SetIdleHook(nullptr);
+
+    std::vector<TColor> expected;
+    for (int pass = 0; pass < 4; ++pass) expected.insert(expected.end(), {A, B, C, B, A, C, B, C});
+    expected.insert(expected.end(), {B, A, C, B, C});
+    EXPECT_EQ(frames, expected);
+    EXPECT_EQ(platform::GetTickCount() - start, 37u * 200);
+    EXPECT_EQ(At(inside), A);
+  }
+}
+
 }  // namespace
 }  // namespace zq_puzzle_test

@@ -186,6 +186,25 @@ TEST_F(Table, ThePondShowsWhatIsLeftOfIt) {
   }
 }
 
+// The draws themselves keep the pond up to date: the 27th card leaves one card lying there and the
+// 28th clears it, go-fish sign and all, with no other drawing in between.
+TEST_F(Table, TheDrawsOfTheLastTwoCardsRedrawThePond) {
+  for (int k = 1; k <= 7; ++k) {
+    for (int c = 1; c <= 4; ++c) w->cardKinds[k].copyUsed[c] = k != 3 || c <= 2;
+  }
+  w->cardsDrawn = 26;
+  w->DrawPond();
+  w->DrawGoFishSign();
+  const TRect pond{268, 268, 358, 351};
+  w->DrawToZindy(false);
+  ASSERT_EQ(w->cardsDrawn, 27);
+  EXPECT_EQ(ShowsPieceAt(*w, kPondLast, 268, 268, 90, 83), "") << "one card left";
+  w->DrawGoFishSign();
+  w->DrawToPlayer(false);
+  ASSERT_EQ(w->cardsDrawn, 28);
+  EXPECT_EQ(ShowsTable(*w, pond), "") << "the pond is empty";
+}
+
 // Only the circle (28 x 29) is cleared before a count is written; what lies around it stays.
 TEST_F(Table, BookCountsAreCentredOverTheirCirclesAndZeroLeavesThemEmpty) {
   struct Side {
