@@ -14,58 +14,12 @@ for tool in Xvfb xdotool import convert; do
   command -v "$tool" >/dev/null || { echo "opening: $tool is missing" >&2; exit 1; }
 done
 
-work=$(mktemp -d /tmp/zq-opening.XXXXXX)
+e2e=opening first_display=90
+# shellcheck source=tests/e2e/virtual_display.bash
+source "$(dirname "$0")/virtual_display.bash"
 audio=$work/audio.raw
-xvfb=""
-game=""
-cleanup() {
-  set +e
-  for pid in $game $xvfb; do
-    kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
-  done
-  rm -rf "$work"
-}
-trap cleanup EXIT
-trap 'exit 1' INT TERM HUP
-
-fail() {
-  echo "opening: $*" >&2
-  if [ -s "$work/game.log" ]; then
-    echo "--- the program said:" >&2
-    cat "$work/game.log" >&2
-  fi
-  exit 1
-}
-
-# A display nobody uses.
-n=90
-while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
-export DISPLAY=:$n
-Xvfb "$DISPLAY" -screen 0 1024x768x24 -noreset -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb=$!
-for _ in $(seq 100); do
-  xdotool getdisplaygeometry >/dev/null 2>&1 && break
-  sleep 0.05
-done
-xdotool getdisplaygeometry >/dev/null 2>&1 || fail "Xvfb did not start on $DISPLAY"
 
 now_ms() { date +%s%3N; }
-# The id of the visible window whose title is exactly $1, waiting up to $2 seconds.
-window() {
-  local id=""
-  for _ in $(seq $(($2 * 20))); do
-    id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1) && [ -n "$id" ] && break
-    sleep 0.05
-  done
-  echo "$id"
-}
-gone() {
-  for _ in $(seq $(($2 * 20))); do
-    [ -z "$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null)" ] && return 0
-    sleep 0.05
-  done
-  return 1
-}
 shot() { import -window root "png:$work/$1.png"; }
 audio_bytes() { stat -c %s "$audio" 2>/dev/null || echo 0; }
 # Non-zero bytes written to the sound device from byte offset $1 on: 0 is silence.

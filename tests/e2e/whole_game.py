@@ -29,7 +29,7 @@ started = time.monotonic()
 
 
 def fail(why):
-    print(f"whole game: {why}", file=sys.stderr)
+    print(f"whole-game: {why}", file=sys.stderr)
     sys.exit(1)
 
 
@@ -105,7 +105,7 @@ ear = Ear()
 
 def settle(before, since, timeout=20):
     """Waits for an action to start (the screen changes or Zindy speaks), then for the window to
-    stand still: the program handles no input before the action is over. False if nothing
+    stand still: the program takes no click before the action is over. False if nothing
     started."""
     deadline = time.monotonic() + 3
     image = grab()
@@ -114,6 +114,11 @@ def settle(before, since, timeout=20):
             return False
         time.sleep(0.05)
         image = grab()
+    stand_still(image, timeout)
+    return True
+
+
+def stand_still(image, timeout=20):
     steady = time.monotonic()
     deadline = steady + timeout
     while time.monotonic() - steady < STEADY_SECONDS:
@@ -124,7 +129,6 @@ def settle(before, since, timeout=20):
         if now != image:
             image, steady = now, time.monotonic()
     ear.listen()
-    return True
 
 
 def act(x, y, button=1):
@@ -172,6 +176,7 @@ def puzzle_up(image):
 
 def play_game():
     global face
+    stand_still(grab())  # the books of the deal are laid down first
     image = grab()
     face = crop(image, 4 * 70 + 8, SLOT_Y + 62, 54, 12)  # slot 4 always holds a card after a deal
     if not cards(image):
@@ -334,4 +339,4 @@ def watch_completion(last_click):
 say("playing the game")
 play_game()
 play_puzzle()
-print(f"whole game: passed in {time.monotonic() - started:.0f} s")
+print(f"whole-game: passed in {time.monotonic() - started:.0f} s")

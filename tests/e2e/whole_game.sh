@@ -11,55 +11,15 @@ here=$(cd "$(dirname "$0")" && pwd)
 build=$(cd "${1:?usage: $0 <build dir> [screenshot folder]}" && pwd)
 keep=${2:-}
 program=$build/zindys-quorble
-[ -x "$program" ] || { echo "whole game: build $program first" >&2; exit 1; }
+[ -x "$program" ] || { echo "whole-game: build $program first" >&2; exit 1; }
 for tool in Xvfb xdotool import convert python3; do
-  command -v "$tool" >/dev/null || { echo "whole game: $tool is missing" >&2; exit 1; }
+  command -v "$tool" >/dev/null || { echo "whole-game: $tool is missing" >&2; exit 1; }
 done
 
-work=$(mktemp -d /tmp/zq-whole-game.XXXXXX)
+e2e=whole-game first_display=110
+# shellcheck source=tests/e2e/virtual_display.bash
+source "$here/virtual_display.bash"
 audio=$work/audio.raw
-xvfb=""
-game=""
-cleanup() {
-  set +e
-  for pid in $game $xvfb; do
-    kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
-  done
-  rm -rf "$work"
-}
-trap cleanup EXIT
-trap 'exit 1' INT TERM HUP
-
-fail() {
-  echo "whole game: $*" >&2
-  if [ -s "$work/game.log" ]; then
-    echo "--- the program said:" >&2
-    cat "$work/game.log" >&2
-  fi
-  exit 1
-}
-
-# A display nobody uses.
-n=110
-while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
-export DISPLAY=:$n
-Xvfb "$DISPLAY" -screen 0 1024x768x24 -noreset -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb=$!
-for _ in $(seq 100); do
-  xdotool getdisplaygeometry >/dev/null 2>&1 && break
-  sleep 0.05
-done
-xdotool getdisplaygeometry >/dev/null 2>&1 || fail "Xvfb did not start on $DISPLAY"
-
-# The id of the visible window whose title is exactly $1, waiting up to $2 seconds.
-window() {
-  local id=""
-  for _ in $(seq $(($2 * 20))); do
-    id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1) && [ -n "$id" ] && break
-    sleep 0.05
-  done
-  echo "$id"
-}
 
 # Started from an empty folder, with a private runtime folder; the sound goes to SDL's disk
 # driver, in real time, where the player's ear reads it.
@@ -74,10 +34,7 @@ dialog=$(window "Enter Player Name" 20)
 [ -n "$dialog" ] || fail "the setup dialog did not appear"
 xdotool windowfocus --sync "$dialog" 2>/dev/null || true
 xdotool key Return
-for _ in $(seq 100); do
-  [ -z "$(xdotool search --onlyvisible --name '^Enter Player Name$' 2>/dev/null)" ] && break
-  sleep 0.05
-done
+gone "Enter Player Name" 5 || fail "the setup dialog did not close on Enter"
 
 [ -n "$keep" ] && mkdir -p "$keep"
 python3 "$here/whole_game.py" "$main" "$audio" "$here/../../data/sounds" "$keep" ||

@@ -4,6 +4,8 @@
 
 #include <random>
 #include <string>
+#include <utility>
+#include <vector>
 #include <set>
 
 #include "app/quorble_window.h"
@@ -73,24 +75,39 @@ TEST_F(Deal, NewGameDealsSevenCardsEachFromSevenDifferentSums) {
   EXPECT_TRUE(ModalLog().empty());
 }
 
+// The generator as the game draws from it, seeded as the game was.
+struct Replay {
+  explicit Replay(std::uint32_t seed) : g(seed) {}
+  int operator()() { return int(g() >> 1); }
+  std::mt19937 g;
+};
+
+// The addends of kinds 1..7 as NewGame chooses them from `r`: a kind keeps its first pair unless
+// that sum is taken, and every pair drawn again lies in 1..6.
+std::vector<std::pair<int, int>> ReplayKinds(Replay& r, int& redraws) {
+  std::vector<std::pair<int, int>> kinds(8);
+  std::set<int> taken;
+  for (int k = 1; k <= 7; ++k) {
+    int a = r() % 7, b = r() % 7;
+    while (taken.count(a + b)) {
+      a = r() % 6 + 1, b = r() % 6 + 1;
+      ++redraws;
+    }
+    taken.insert(a + b);
+    kinds[k] = {a, b};
+  }
+  return kinds;
+}
+
 TEST_F(Deal, AKindDrawnAgainHasNoZeroAddend) {
-  // Replays the generator: a kind keeps its first pair of addends unless that sum is taken, and
-  // every pair drawn again lies in 1..6.
   int redraws = 0;
   for (std::uint32_t seed = 1; seed <= 300; ++seed) {
     auto w = Window(seed);
-    std::mt19937 g(seed);
-    auto r = [&] { return int(g() >> 1); };
-    std::set<int> taken;
+    Replay r(seed);
+    const auto kinds = ReplayKinds(r, redraws);
     for (int k = 1; k <= 7; ++k) {
-      int a = r() % 7, b = r() % 7;
-      while (taken.count(a + b)) {
-        a = r() % 6 + 1, b = r() % 6 + 1;
-        ++redraws;
-      }
-      taken.insert(a + b);
-      EXPECT_EQ(w->cardKinds[k].addendA, a) << seed << " kind " << k;
-      EXPECT_EQ(w->cardKinds[k].addendB, b) << seed << " kind " << k;
+      EXPECT_EQ(w->cardKinds[k].addendA, kinds[k].first) << seed << " kind " << k;
+      EXPECT_EQ(w->cardKinds[k].addendB, kinds[k].second) << seed << " kind " << k;
     }
   }
   EXPECT_GT(redraws, 100);  // the rule was exercised
@@ -107,14 +124,9 @@ TEST_F(Deal, ThePlayerReceivesTheFirstCardAndEveryOtherOneAfterIt) {
   };
   for (std::uint32_t seed = 1; seed <= 100; ++seed) {
     auto w = Window(seed);
-    std::mt19937 g(seed);
-    auto r = [&] { return int(g() >> 1); };
-    std::set<int> taken;
-    for (int k = 1; k <= 7; ++k) {
-      int a = r() % 7, b = r() % 7;
-      while (taken.count(a + b)) a = r() % 6 + 1, b = r() % 6 + 1;
-      taken.insert(a + b);
-    }
+    Replay r(seed);
+    int redraws = 0;
+    ReplayKinds(r, redraws);
     int out[8] = {}, his[8] = {}, hers[8] = {}, first = 0;
     for (int card = 1; card <= 14; ++card) {
       int k = r() % 7 + 1;

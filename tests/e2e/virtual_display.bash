@@ -1,0 +1,54 @@
+# Sourced by the end-to-end scripts that run the real program on a virtual X server of their own:
+# a work folder, Xvfb on a display nobody uses (from $first_display up), the ids of visible windows
+# by title, and on every way out the end of the program ($game) and of Xvfb and the removal of the
+# work folder. Set $e2e (the script's name, for its messages) and $first_display first.
+work=$(mktemp -d "/tmp/zq-${e2e:?}.XXXXXX")
+xvfb=""
+game=""
+cleanup() {
+  set +e
+  for pid in $game $xvfb; do
+    kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
+  done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 1' INT TERM HUP
+
+fail() {
+  echo "$e2e: $*" >&2
+  if [ -s "$work/game.log" ]; then
+    echo "--- the program said:" >&2
+    cat "$work/game.log" >&2
+  fi
+  exit 1
+}
+
+n=${first_display:?}
+while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
+export DISPLAY=:$n
+Xvfb "$DISPLAY" -screen 0 1024x768x24 -noreset -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb=$!
+for _ in $(seq 100); do
+  xdotool getdisplaygeometry >/dev/null 2>&1 && break
+  sleep 0.05
+done
+xdotool getdisplaygeometry >/dev/null 2>&1 || fail "Xvfb did not start on $DISPLAY"
+
+# The id of the visible window whose title is exactly $1, waiting up to $2 seconds.
+window() {
+  local id=""
+  for _ in $(seq $(($2 * 20))); do
+    id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1) && [ -n "$id" ] && break
+    sleep 0.05
+  done
+  echo "$id"
+}
+# Whether the window titled $1 is gone within $2 seconds.
+gone() {
+  for _ in $(seq $(($2 * 20))); do
+    [ -z "$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null)" ] && return 0
+    sleep 0.05
+  done
+  return 1
+}
