@@ -78,6 +78,8 @@ class Ear:
         for path in glob.glob(os.path.join(clips_dir, "*.wav")):
             with wave.open(path) as clip:
                 self.prints[os.path.basename(path)[:-4]] = clip.readframes(clip.getnframes())[:2048]
+        if len(set(self.prints.values())) != len(self.prints):
+            fail("two clips begin alike: the ear cannot tell them apart")
         self.data = b""
         self.found = set()
         self.heard = []  # clip names, in order
