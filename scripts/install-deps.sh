@@ -3,7 +3,9 @@
 # "test" for the tests as well. Installs nothing when everything is there.
 set -euo pipefail
 
-build_packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-svg-dev qt6-qpa-plugins qt6-wayland
+build_packages=(cmake ninja-build gcc g++ pkg-config qt6-base-dev qt6-base-private-dev qt6-svg-dev
+  qt6-qpa-plugins
+  qt6-wayland libwayland-dev wayland-protocols
   libsdl2-dev libxcb-xfixes0-dev fonts-liberation2 libgtest-dev libgmock-dev googletest
   libbenchmark-dev)
 test_packages=(xvfb xauth xdotool imagemagick x11-utils sox libsox-fmt-all

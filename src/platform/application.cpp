@@ -2,6 +2,7 @@
 #include "platform/application.h"
 
 #include <QApplication>
+#include <charconv>
 
 #include "platform/window_impl.h"
 
@@ -45,3 +46,53 @@ int TApplication::Run() {
   return result;
 }
 
+
+namespace platform {
+
+namespace {
+constexpr const char* kUsage =
+    "Usage: zindys-quorble [--scale N] [--fullscreen | --windowed]\n"
+    "  --scale N     show the game N times its classic size of 632 x 453 (1 to 8)\n"
+    "  --fullscreen  start full screen (F11 switches)\n"
+    "  --windowed    start in a window\n";
+constexpr int kMaxScale = 8;
+}  // namespace
+
+bool ParseCommandLine(int argc, const char* const argv[], CommandLine& line) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (arg == "--help" || arg == "-h") {
+      line.message = kUsage;
+      return false;
+    }
+    if (arg == "--fullscreen") {
+      line.options.fullScreen = true;
+    } else if (arg == "--windowed") {
+      line.options.fullScreen = false;
+    } else if (arg == "--scale" || arg.rfind("--scale=", 0) == 0) {
+      std::string_view value;
+      if (arg == "--scale") {
+        if (i + 1 < argc) value = argv[++i];
+      } else {
+        value = arg.substr(8);
+      }
+      int scale = 0;
+      const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), scale);
+      if (error != std::errc() || end != value.data() + value.size() || scale < 1 ||
+          scale > kMaxScale) {
+        line.message = "zindys-quorble: --scale needs a whole number from 1 to 8\n" +
+                       std::string(kUsage);
+        line.failed = true;
+        return false;
+      }
+      line.options.scale = scale;
+    } else {
+      line.message = "zindys-quorble: unknown option " + std::string(arg) + "\n" + kUsage;
+      line.failed = true;
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace platform

@@ -34,3 +34,17 @@ class TApplication {
 
 // The program's entry, called by the platform's main() with the command line.
 int OwlMain(int argc, char* argv[]);
+
+namespace platform {
+
+// The command line: "--scale N" (N from 1 to 8), "--fullscreen", "--windowed", "--help". False
+// with `message` set when the program is to stop at once: the usage for --help (`failed` false),
+// or what is wrong (`failed` true).
+struct CommandLine {
+  DisplayOptions options;
+  std::string message;
+  bool failed = false;
+};
+bool ParseCommandLine(int argc, const char* const argv[], CommandLine& line);
+
+}  // namespace platform

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/application.h"
+#include "platform/window.h"
 
 namespace {
 
@@ -107,6 +108,12 @@ void OnQtMessage(QtMsgType type, const QMessageLogContext& context, const QStrin
 }  // namespace
 
 int main(int argc, char* argv[]) {
+  platform::CommandLine line;
+  if (!platform::ParseCommandLine(argc, argv, line)) {
+    std::fputs(line.message.c_str(), line.failed ? stderr : stdout);
+    return line.failed ? 2 : 0;
+  }
+  platform::SetDisplayOptions(line.options);
   if (!DisplayReachable()) {
     std::fputs(kNoDesktop, stderr);
     return 2;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/testing.h"
+#include "platform/wayland.h"
 #include "platform/window_impl.h"
 
 namespace platform {
@@ -71,8 +72,14 @@ Barriers& TheBarriers() {
   static Barriers barriers;
   return barriers;
 }
-std::optional<TRect>& ClipState() {
-  static std::optional<TRect> clip;
+// What the game asked for, and where the pointer is held now (on the picture in full screen).
+struct Clip {
+  std::optional<TRect> requested;
+  std::optional<TRect> applied;
+  bool anyApplied = false;
+};
+Clip& ClipState() {
+  static Clip clip;
   return clip;
 }
 
@@ -158,12 +165,42 @@ void IdleUntil(std::uint32_t tick) {
 std::uint32_t TimeOfDaySeconds() { return std::uint32_t(std::time(nullptr)); }
 
 void ClipCursor(std::optional<TRect> rect) {
-  RemoveBarriers();
-  ClipState() = rect;
-  if (rect) AddBarriers(*rect);
+  ClipState().requested = rect;
+  RefreshCursorClip();
 }
 
-std::optional<TRect> CursorClip() { return ClipState(); }
+std::optional<TRect> CursorClip() { return ClipState().requested; }
+
+std::optional<TRect> PointerConfinement() { return ClipState().applied; }
+
+void RefreshCursorClip() {
+  Clip& clip = ClipState();
+  std::optional<TRect> confined = clip.requested;
+  const std::optional<TRect> picture = FullScreenPicture();
+  if (confined && picture) {
+    confined = TRect{std::max(confined->left, picture->left), std::max(confined->top, picture->top),
+                     std::min(confined->right, picture->right),
+                     std::min(confined->bottom, picture->bottom)};
+  }
+  QWidget* widget = GameWidget();
+  // The compositor confines to a part of our own surface: the picture in full screen, else the
+  // whole window.
+  std::optional<QRect> onSurface;
+  if (confined && widget) {
+    onSurface = QRect();
+    if (picture) {
+      for (WindowImpl* window : LiveWindows()) {
+        if (window->widget == widget) onSurface = window->layout.picture;
+      }
+    }
+  }
+  ConfineWaylandPointer(widget ? widget->windowHandle() : nullptr, onSurface);
+  if (clip.anyApplied && clip.applied == confined) return;
+  clip.anyApplied = true;
+  clip.applied = confined;
+  RemoveBarriers();
+  if (confined) AddBarriers(*confined);
+}
 
 std::string FindDataFile(std::string_view name) {
   namespace fs = std::filesystem;

@@ -23,6 +23,8 @@ std::uint32_t TimeOfDaySeconds();
 // Confines the pointer to `rect` (screen pixels, right/bottom exclusive) or frees it (nullopt).
 void ClipCursor(std::optional<TRect> rect);
 std::optional<TRect> CursorClip();
+// Where the pointer is held: the clip, narrowed to the picture while a window is full screen.
+std::optional<TRect> PointerConfinement();
 
 // Looks a data file up by its bare name: the current directory, beside the executable, then
 // share/zindys-quorble under the executable's prefix and the XDG data directories. Empty if none.

@@ -76,4 +76,8 @@ void ProcessMessages();
 // Where data files are looked for; empty restores the normal search.
 void SetDataDirs(std::vector<std::string> dirs);
 
+// Keeps the settings in `path` instead of the user's configuration folder, or in memory only when
+// it is empty; forgets what this run wrote, so the next read sees the file afresh.
+void UseSettingsFile(std::string path);
+
 }  // namespace platform::test

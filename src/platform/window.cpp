@@ -6,16 +6,19 @@
 #include <QCursor>
 #include <QIcon>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPen>
 #include <QPixmap>
+#include <QScreen>
 #include <QTimer>
 #include <QWindow>
 #include <algorithm>
 #include <cmath>
 
+#include "platform/settings.h"
 #include "platform/system.h"
 #include "platform/testing.h"
 #include "platform/window_impl.h"
@@ -37,6 +40,88 @@ int& PendingMessages() {
   return pending;
 }
 
+DisplayOptions& Options() {
+  static DisplayOptions options;
+  return options;
+}
+
+void SetDisplayOptions(const DisplayOptions& options) { Options() = options; }
+
+// ------------------------------------------------------------------------------------- layout
+
+Layout LayoutIn(QSize widget, bool strip) {
+  const int stripHeight = strip ? kStripHeight : 0;
+  const int factor = std::max(1, std::min(widget.width() / kSurfaceWidth,
+                                          widget.height() / (kSurfaceHeight + stripHeight)));
+  const QSize block = WindowSize(factor, strip);
+  const QPoint origin(std::max(0, (widget.width() - block.width()) / 2),
+                      std::max(0, (widget.height() - block.height()) / 2));
+  Layout layout;
+  layout.factor = factor;
+  layout.picture = QRect(origin, QSize(kSurfaceWidth, kSurfaceHeight) * factor);
+  if (strip) {
+    layout.strip = QRect(origin.x(), layout.picture.bottom() + 1, block.width(),
+                         stripHeight * factor);
+  }
+  return layout;
+}
+
+QSize WindowSize(int factor, bool strip) {
+  return QSize(kSurfaceWidth, kSurfaceHeight + (strip ? kStripHeight : 0)) * factor;
+}
+
+int FittingFactor(QSize area, QMargins frame, bool strip) {
+  int factor = 1;
+  while (true) {
+    const QSize framed = WindowSize(factor + 1, strip).grownBy(frame);
+    if (framed.width() > area.width() || framed.height() > area.height()) return factor;
+    ++factor;
+  }
+}
+
+TPoint GamePoint(const Layout& layout, QPointF position) {
+  // Floor, not round: every device pixel of a game pixel maps back to it, at any factor and
+  // with a fractional device pixel ratio.
+  const QPointF inside = position - QPointF(layout.picture.topLeft());
+  const int x = int(std::floor(inside.x() / layout.factor));
+  const int y = int(std::floor(inside.y() / layout.factor));
+  if (x < 0 || y < 0 || x >= kSurfaceWidth || y >= kSurfaceHeight) return TPoint{-1, -1};
+  return TPoint{x, y};
+}
+
+QFont ScaledFont(int factor) {
+  QFont font = QApplication::font();
+  if (font.pointSizeF() > 0) {
+    font.setPointSizeF(font.pointSizeF() * factor);
+  } else {
+    font.setPixelSize(font.pixelSize() * factor);
+  }
+  return font;
+}
+
+std::optional<TRect> FullScreenPicture() {
+  for (WindowImpl* window : LiveWindows()) {
+    QWidget* widget = window->widget;
+    if (!widget || window->destroyed || !widget->isVisible() || !widget->isFullScreen()) continue;
+    const QRect& p = window->layout.picture;
+    const QPoint topLeft = widget->mapToGlobal(p.topLeft());
+    const qreal ratio = widget->devicePixelRatioF();
+    return TRect{int(topLeft.x() * ratio), int(topLeft.y() * ratio),
+                 int((topLeft.x() + p.width()) * ratio), int((topLeft.y() + p.height()) * ratio)};
+  }
+  return std::nullopt;
+}
+
+QWidget* GameWidget() {
+  if (TFrameWindow* main = MainWindowSlot(); main && main->IsCreated()) {
+    return main->Impl().widget;
+  }
+  for (WindowImpl* window : LiveWindows()) {
+    if (window->widget && !window->destroyed) return window->widget;
+  }
+  return nullptr;
+}
+
 QEvent::Type MessageEvent::Kind() {
   static const auto kind = QEvent::Type(QEvent::registerEventType());
   return kind;
@@ -50,9 +135,13 @@ bool IsMouseMessage(unsigned message) {
 
 std::vector<TMessage> CharMessages(const QKeyEvent& event) {
   std::vector<TMessage> messages;
+  // Only keys that type a character give one: not Delete (which Qt hands over as 0x7F), nor a
+  // letter held with Alt or the logo key (a shortcut, which Qt hands over as the plain letter).
+  if (event.modifiers() & (Qt::AltModifier | Qt::MetaModifier)) return messages;
+  if (event.key() == Qt::Key_Delete) return messages;
   for (const QChar c : event.text()) {
     // The game reads one byte per character; characters beyond Latin-1 have no such byte.
-    if (c.unicode() == 0 || c.unicode() > 0xFF) continue;
+    if (c.unicode() == 0 || c.unicode() == 0x7F || c.unicode() > 0xFF) continue;
     messages.push_back(TMessage{WM_CHAR, c.unicode(), {}});
   }
   return messages;
@@ -133,27 +222,99 @@ SurfaceWidget::SurfaceWidget(WindowImpl& impl) : impl_(impl) {
   setFocusPolicy(Qt::StrongFocus);
 }
 
-void SurfaceWidget::paintEvent(QPaintEvent*) {
-  // Drawn at the widget's logical size: on a HiDPI screen every pixel becomes a block of
-  // device pixels, sampled nearest-neighbour, so the art stays crisp.
+void SurfaceWidget::paintEvent(QPaintEvent* event) {
+  // Every game pixel becomes a square block of widget pixels (and, on a HiDPI screen, of device
+  // pixels), sampled nearest-neighbour, so the art stays crisp. Only the parts asked for are
+  // scaled: a card flight repaints small pieces many times.
+  const Layout& layout = impl_.layout;
+  const int f = layout.factor;
   QPainter painter(this);
   painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-  painter.drawImage(QRect(0, 0, kSurfaceWidth, kSurfaceHeight), impl_.surface);
-  if (!impl_.focusMark.IsEmpty()) {
-    const TRect& r = impl_.focusMark;
-    painter.setPen(QPen(QColor(255, 255, 0), 3));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRect(QRect(r.left, r.top, r.Width(), r.Height()).adjusted(1, 1, -2, -2));
+  QRegion around(rect());
+  around -= layout.picture;
+  around -= layout.strip;
+  for (const QRect& r : around.intersected(event->region())) painter.fillRect(r, Qt::black);
+  const QRect surfaceRect(0, 0, kSurfaceWidth, kSurfaceHeight);
+  for (const QRect& r : event->region().intersected(layout.picture)) {
+    const QRect inPicture = r.translated(-layout.picture.topLeft());
+    const QRect source = QRect(QPoint(inPicture.left() / f, inPicture.top() / f),
+                               QPoint(inPicture.right() / f, inPicture.bottom() / f)) &
+                         surfaceRect;
+    painter.drawImage(impl_.ToWidget(source), impl_.surface, source);
   }
+  if (!impl_.focusMark.IsEmpty()) {
+    // Yellow edged with black inside the marked rectangle: it shows on the green table, on the
+    // white cards and on the puzzle's picture alike.
+    const TRect& m = impl_.focusMark;
+    const QRectF outer = impl_.ToWidget(QRect(m.left, m.top, m.Width(), m.Height()));
+    painter.save();
+    painter.setClipRect(layout.picture);
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(Qt::black, 5.0 * f, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+    painter.drawRect(outer.adjusted(2.5 * f, 2.5 * f, -2.5 * f, -2.5 * f));
+    painter.setPen(QPen(QColor(255, 230, 0), 3.0 * f, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+    painter.drawRect(outer.adjusted(2.5 * f, 2.5 * f, -2.5 * f, -2.5 * f));
+    painter.restore();
+  }
+  if (!layout.strip.isEmpty() && event->region().intersects(layout.strip)) PaintStrip(painter);
+}
+
+void SurfaceWidget::PaintStrip(QPainter& painter) {
+  const QRect& strip = impl_.layout.strip;
+  painter.fillRect(strip, QColor(16, 24, 40));
+  const QString text = QString::fromLatin1(impl_.captionText.data(),
+                                           qsizetype(impl_.captionText.size()));
+  if (text.isEmpty()) return;
+  QFont font = QApplication::font();
+  font.setPixelSize(kCaptionPixels * impl_.layout.factor);
+  font.setBold(true);
+  painter.setFont(font);
+  painter.setPen(Qt::white);
+  const QRect room = strip.adjusted(strip.height() / 2, 0, -strip.height() / 2, 0);
+  painter.drawText(room, Qt::AlignCenter,
+                   QFontMetrics(font).elidedText(text, Qt::ElideRight, room.width()));
+}
+
+void SurfaceWidget::ShowMenu(QPoint at) {
+  auto* menu = new QMenu(this);
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  QAction* full = menu->addAction(QStringLiteral("Full screen"));
+  full->setShortcut(QKeySequence(Qt::Key_F11));
+  full->setCheckable(true);
+  full->setChecked(isFullScreen());
+  connect(full, &QAction::toggled, this, [this](bool on) { impl_.SetFullScreen(on); });
+  QMenu* sizes = menu->addMenu(QStringLiteral("Picture size"));
+  sizes->setEnabled(!isFullScreen());
+  const QRect frame = frameGeometry(), inside = geometry();
+  const QMargins margins(inside.left() - frame.left(), inside.top() - frame.top(),
+                         frame.right() - inside.right(), frame.bottom() - inside.bottom());
+  const int fit = FittingFactor(screen()->availableGeometry().size(), margins, impl_.captionsShown);
+  const int chosen = ReadSetting(kScaleSetting, 0);
+  for (int factor = 0; factor <= std::max(fit, 1); ++factor) {
+    const QSize size = QSize(kSurfaceWidth, kSurfaceHeight) * factor;
+    QAction* item = sizes->addAction(
+        factor == 0 ? QStringLiteral("The largest that fits the screen")
+                    : QStringLiteral("%1 x (%2 x %3)").arg(factor).arg(size.width()).arg(size.height()));
+    item->setCheckable(true);
+    item->setChecked(factor == chosen);
+    connect(item, &QAction::triggered, this, [this, factor, fit] {
+      WriteSetting(kScaleSetting, factor);
+      impl_.ShowAtFactor(factor == 0 ? fit : factor);
+    });
+  }
+  menu->popup(mapToGlobal(at));
 }
 
 void SurfaceWidget::Mouse(unsigned message, QMouseEvent* event) {
-  // Floor, not round: on a scaled screen every device pixel of a game pixel maps back to it.
-  const QPointF p = event->position();
-  impl_.Deliver(TMessage{message, 0, TPoint{int(std::floor(p.x())), int(std::floor(p.y()))}});
+  impl_.Deliver(TMessage{message, 0, GamePoint(impl_.layout, event->position())});
 }
 
 void SurfaceWidget::mousePressEvent(QMouseEvent* event) {
+  // The window's menu sits on what lies around the picture: the caption strip, the black.
+  if (event->button() == Qt::RightButton && !impl_.layout.picture.contains(event->position().toPoint())) {
+    ShowMenu(event->position().toPoint());
+    return;
+  }
   if (event->button() == Qt::LeftButton) Mouse(WM_LBUTTONDOWN, event);
   if (event->button() == Qt::RightButton) Mouse(WM_RBUTTONDOWN, event);
 }
@@ -204,6 +365,15 @@ std::uint32_t KeyParam(const QKeyEvent& event, unsigned vk) {
 }  // namespace
 
 void SurfaceWidget::keyPressEvent(QKeyEvent* event) {
+  // The window's own keys: full screen, and its menu from the keyboard.
+  if (event->key() == Qt::Key_F11) {
+    if (!event->isAutoRepeat()) impl_.SetFullScreen(!isFullScreen());
+    return;
+  }
+  if (event->key() == Qt::Key_F10 && event->modifiers() & Qt::ShiftModifier) {
+    ShowMenu(impl_.layout.picture.center());
+    return;
+  }
   if (const unsigned vk = VirtualKey(*event); vk != 0) {
     impl_.Deliver(TMessage{WM_KEYDOWN, KeyParam(*event, vk), {}});
   }
@@ -211,7 +381,7 @@ void SurfaceWidget::keyPressEvent(QKeyEvent* event) {
 }
 
 void SurfaceWidget::keyReleaseEvent(QKeyEvent* event) {
-  if (event->isAutoRepeat()) return;
+  if (event->isAutoRepeat() || event->key() == Qt::Key_F11) return;
   if (const unsigned vk = VirtualKey(*event); vk != 0) {
     impl_.Deliver(TMessage{WM_KEYUP, KeyParam(*event, vk), {}});
   }
@@ -230,7 +400,14 @@ void SurfaceWidget::closeEvent(QCloseEvent* event) {
   }
 }
 
+void SurfaceWidget::resizeEvent(QResizeEvent*) { impl_.Relayout(); }
+
+void SurfaceWidget::moveEvent(QMoveEvent*) { RefreshCursorClip(); }
+
 bool SurfaceWidget::event(QEvent* event) {
+  if (event->type() == QEvent::WindowStateChange || event->type() == QEvent::Show) {
+    impl_.Relayout();
+  }
   if (event->type() == QEvent::WindowActivate) {
     impl_.Deliver(TMessage{WM_ACTIVATE, WA_ACTIVE, {}});
   } else if (event->type() == QEvent::WindowDeactivate) {
@@ -286,8 +463,45 @@ void WindowImpl::Deliver(const TMessage& message) {
 
 void WindowImpl::PushToScreen() {
   if (dirty.isEmpty()) return;
-  if (widget && widget->isVisible() && !test::VirtualClock()) widget->repaint(dirty);
+  if (widget && widget->isVisible() && !test::VirtualClock()) {
+    QRegion shown;
+    for (const QRect& r : dirty) shown += ToWidget(r);
+    widget->repaint(shown);
+  }
   dirty = QRegion();
+}
+
+QRect WindowImpl::ToWidget(const QRect& game) const {
+  return QRect(layout.picture.topLeft() + game.topLeft() * layout.factor,
+               game.size() * layout.factor);
+}
+
+void WindowImpl::Relayout() {
+  if (!widget) return;
+  layout = LayoutIn(widget->size(), captionsShown);
+  if (!(widget->windowState() & (Qt::WindowFullScreen | Qt::WindowMaximized))) {
+    windowFactor = layout.factor;
+  }
+  widget->update();
+  RefreshCursorClip();
+}
+
+void WindowImpl::SetFullScreen(bool on) {
+  WriteSetting(kFullScreenSetting, on ? 1 : 0);
+  if (!widget || destroyed || on == widget->isFullScreen()) return;
+  if (on) {
+    widget->showFullScreen();
+  } else {
+    widget->showNormal();
+    ShowAtFactor(windowFactor);
+  }
+}
+
+void WindowImpl::ShowAtFactor(int factor) {
+  windowFactor = factor;
+  if (!widget || widget->windowState() & (Qt::WindowFullScreen | Qt::WindowMaximized)) return;
+  widget->setMinimumSize(WindowSize(1, captionsShown));
+  widget->resize(WindowSize(factor, captionsShown));
 }
 
 void WindowImpl::OnVirtualTime(std::uint32_t now) {
@@ -336,9 +550,25 @@ bool TFrameWindow::Create() {
     widget->setWindowIcon(QIcon(QStringLiteral(":/res/%1.png").arg(
         QString::fromStdString(windowClass.iconName))));
   }
-  widget->setFixedSize(kSurfaceWidth, kSurfaceHeight);
+  // The largest whole factor that fits the screen, or the one asked for where it fits.
+  const platform::DisplayOptions& options = platform::Options();
+  const bool fullScreen =
+      options.fullScreen.value_or(platform::ReadSetting(platform::kFullScreenSetting, 0) == 1);
+  const int wanted = options.scale > 0 ? options.scale : platform::ReadSetting(platform::kScaleSetting, 0);
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  const int fit = screen ? platform::FittingFactor(screen->availableGeometry().size(),
+                                                   platform::kFrameGuess, impl_->captionsShown)
+                         : 1;
+  impl_->windowFactor = wanted >= 1 ? std::min(wanted, fit) : fit;
+  widget->setMinimumSize(platform::WindowSize(1, impl_->captionsShown));
+  widget->resize(platform::WindowSize(impl_->windowFactor, impl_->captionsShown));
   widget->move(Attr.x, Attr.y);
-  widget->show();
+  if (fullScreen) {
+    widget->showFullScreen();
+  } else {
+    widget->show();
+  }
+  impl_->Relayout();
   QWindow* handle = widget->windowHandle();
   if (handle && !handle->isExposed()) {
     handle->installEventFilter(new platform::FirstExposure(*this, widget));
@@ -413,6 +643,7 @@ int TFrameWindow::MessageBox(std::string_view text, std::string_view caption, un
   box.setIcon((type & 0xF0) == MB_ICONEXCLAMATION ? QMessageBox::Warning : QMessageBox::NoIcon);
   box.setStandardButtons(yesNo ? (QMessageBox::Yes | QMessageBox::No) : QMessageBox::Ok);
   box.setWindowModality(Qt::ApplicationModal);
+  box.setFont(platform::ScaledFont(impl_->layout.factor));
   const int result = box.exec();
   if (yesNo) return result == QMessageBox::Yes ? IDYES : IDNO;
   return IDOK;
@@ -461,18 +692,37 @@ void TFrameWindow::SetFocusMark(const TRect& rect) {
   const TRect shown = rect.IsEmpty() ? TRect{} : rect;
   if (impl_->focusMark == shown) return;
   impl_->focusMark = shown;
-  if (impl_->widget) impl_->widget->update();
+  if (impl_->widget) impl_->widget->update(impl_->layout.picture);
 }
 
 const TRect& TFrameWindow::FocusMark() const { return impl_->focusMark; }
 
-void TFrameWindow::SetCaptionText(std::string_view text) { impl_->captionText = std::string(text); }
+void TFrameWindow::SetCaptionText(std::string_view text) {
+  if (impl_->captionText == text) return;
+  impl_->captionText = std::string(text);
+  if (impl_->widget) impl_->widget->update(impl_->layout.strip);
+}
 
 const std::string& TFrameWindow::CaptionText() const { return impl_->captionText; }
 
-void TFrameWindow::SetCaptionsShown(bool shown) { impl_->captionsShown = shown; }
+void TFrameWindow::SetCaptionsShown(bool shown) {
+  if (impl_->captionsShown == shown) return;
+  impl_->captionsShown = shown;
+  // A window at its picture's size grows or shrinks by the strip; a maximized or full-screen one
+  // keeps its size and places the picture anew.
+  impl_->ShowAtFactor(impl_->windowFactor);
+  impl_->Relayout();
+}
 
 bool TFrameWindow::CaptionsShown() const { return impl_->captionsShown; }
+
+void TFrameWindow::SetFullScreen(bool on) { impl_->SetFullScreen(on); }
+
+bool TFrameWindow::IsFullScreen() const {
+  return impl_->widget && !impl_->destroyed && impl_->widget->isFullScreen();
+}
+
+int TFrameWindow::PictureScale() const { return impl_->layout.factor; }
 
 std::uint32_t TFrameWindow::SurfacePixel(int x, int y) const {
   if (!impl_->surface.valid(x, y)) return 0;

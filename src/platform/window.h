@@ -1,9 +1,11 @@
-// The frame window: a top-level window with a fixed 632 x 453 drawing surface, the framework's
-// hooks, window timers and modal message boxes owned by it.
+// The frame window: a top-level window that shows its 632 x 453 drawing surface at a whole factor
+// (crisp, nearest-neighbour; full screen on F11), the framework's hooks, window timers and modal
+// message boxes owned by it.
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -18,6 +20,16 @@ class WindowImpl;
 // Everything the program draws lies in this client area.
 constexpr int kSurfaceWidth = 632;
 constexpr int kSurfaceHeight = 453;
+
+namespace platform {
+// How the window comes up, from the command line: a fixed factor (0: the settings', else the
+// largest that fits the screen) and full screen or not (unset: as the settings say).
+struct DisplayOptions {
+  int scale = 0;
+  std::optional<bool> fullScreen;
+};
+void SetDisplayOptions(const DisplayOptions& options);
+}  // namespace platform
 
 // What the framework registers for a window: its icon (a resource name) and class cursor.
 struct TWindowClass {
@@ -95,13 +107,20 @@ class TFrameWindow {
 
   // Shown around the game's picture, never drawn into the surface: a focus mark over the picture
   // around `rect` (game pixels; an empty rectangle takes it away), and the caption strip below
-  // the picture with one line of text (hidden while captions are off).
+  // the picture with one line of Latin-1 text (hidden while captions are off).
   void SetFocusMark(const TRect& rect);
   const TRect& FocusMark() const;
   void SetCaptionText(std::string_view text);
   const std::string& CaptionText() const;
   void SetCaptionsShown(bool shown);
   bool CaptionsShown() const;
+
+  // Full screen: the picture at the largest whole factor that fits, centred on black, the pointer
+  // kept on it. F11 and the window's menu switch it too; the choice is kept between runs.
+  void SetFullScreen(bool on);
+  bool IsFullScreen() const;
+  // The whole factor the picture is shown at.
+  int PictureScale() const;
 
   // The surface's pixel at (x, y) as 0x00RRGGBB.
   std::uint32_t SurfacePixel(int x, int y) const;
