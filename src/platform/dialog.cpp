@@ -18,6 +18,7 @@
 #include <QStyle>
 #include <QStyleOptionFrame>
 #include <QValidator>
+#include <algorithm>
 #include <cstring>
 #include <map>
 
@@ -91,6 +92,42 @@ QSize BaseUnits(const QFont& font) {
   return QSize((letters / 26 + 1) / 2, metrics.height());
 }
 
+// As in the old dialogs, the arrow keys move to the next (or previous) enabled button of the
+// radio group, around at its ends, and turn that one on: Enter then runs the choice shown.
+class RadioKeys : public QObject {
+ public:
+  RadioKeys(QAbstractButton& radio, const std::vector<QAbstractButton*>& mates)
+      : QObject(&radio), radio_(radio), mates_(mates) {}
+
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() != QEvent::KeyPress) return false;
+    int step = 0;
+    switch (static_cast<QKeyEvent*>(event)->key()) {
+      case Qt::Key_Down:
+      case Qt::Key_Right: step = 1; break;
+      case Qt::Key_Up:
+      case Qt::Key_Left: step = -1; break;
+      default: return false;
+    }
+    const auto here = std::find(mates_.begin(), mates_.end(), &radio_);
+    if (here == mates_.end()) return false;
+    const int count = int(mates_.size());
+    const int at = int(here - mates_.begin());
+    for (int i = 1; i < count; ++i) {
+      QAbstractButton* next = mates_[std::size_t(((at + step * i) % count + count) % count)];
+      if (!next->isEnabled()) continue;
+      next->setFocus(Qt::OtherFocusReason);
+      for (QAbstractButton* other : mates_) other->setChecked(other == next);
+      break;
+    }
+    return true;
+  }
+
+ private:
+  QAbstractButton& radio_;
+  const std::vector<QAbstractButton*>& mates_;
+};
+
 int MulDiv(int value, int numerator, int denominator) {
   const long long product = static_cast<long long>(value) * numerator;
   return int((product >= 0 ? product + denominator / 2 : product - denominator / 2) / denominator);
@@ -110,10 +147,12 @@ struct DialogImpl {
   // quarter pixels; vertically an eighth of the character height.
   int quarterCharWidth = 0;
   int charHeight = 0;
+  // Over a scaled picture the whole layout grows by the picture's factor, and the font with it.
+  int factor = 1;
 
   QRect Pixels(int x, int y, int w, int h) const {
-    return QRect(MulDiv(x, quarterCharWidth, 16), MulDiv(y, charHeight, 8),
-                 MulDiv(w, quarterCharWidth, 16), MulDiv(h, charHeight, 8));
+    return QRect(MulDiv(x, quarterCharWidth, 16) * factor, MulDiv(y, charHeight, 8) * factor,
+                 MulDiv(w, quarterCharWidth, 16) * factor, MulDiv(h, charHeight, 8) * factor);
   }
 };
 
@@ -157,6 +196,7 @@ QWidget* MakeControl(DialogImpl& impl, const ControlTemplate& c, int group) {
       QObject::connect(radio, &QAbstractButton::clicked, radio, [radio, mates] {
         for (QAbstractButton* other : *mates) other->setChecked(other == radio);
       });
+      radio->installEventFilter(new RadioKeys(*radio, *mates));
       widget = radio;
       break;
     }
@@ -206,11 +246,11 @@ int NeededWidth(const QWidget& widget, ControlKind kind) {
 // The template was drawn for a font whose texts are narrower, for their average width, than
 // ours, and for smaller button indicators: the horizontal base unit grows, the whole layout with
 // it, until every text fits its control.
-int QuarterCharWidth(int fontCharWidth,
+int QuarterCharWidth(int fontCharWidth, int factor,
                      const std::vector<std::pair<QWidget*, const ControlTemplate*>>& made) {
   const auto fits = [&](int quarters) {
     for (const auto& [widget, c] : made) {
-      if (NeededWidth(*widget, c->kind) > MulDiv(c->width, quarters, 16)) return false;
+      if (NeededWidth(*widget, c->kind) > MulDiv(c->width, quarters, 16) * factor) return false;
     }
     return true;
   };
@@ -279,7 +319,14 @@ bool TDialog::Build() {
   if (buffer_ && members != bufferSize_) return false;
 
   QWidget* owner = nullptr;
-  if (parent_ && parent_->IsCreated()) owner = parent_->Impl().widget.data();
+  // Over a scaled picture the dialog grows with it: its font, and with the font its dialog units.
+  int factor = 1;
+  QPoint origin;
+  if (parent_ && parent_->IsCreated()) {
+    owner = parent_->Impl().widget.data();
+    factor = parent_->Impl().layout.factor;
+    origin = parent_->Impl().layout.picture.topLeft();
+  }
   auto impl = std::make_unique<DialogImpl>();
   impl->layout = layout;
   impl->dialog = std::make_unique<platform::ModalDialog>(owner);
@@ -287,7 +334,7 @@ bool TDialog::Build() {
   dialog.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                         Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
   dialog.setWindowTitle(platform::Latin1(layout->caption));
-  dialog.setFont(QApplication::font());
+  dialog.setFont(platform::ScaledFont(factor));
   int group = 0;
   std::vector<std::pair<QWidget*, const platform::ControlTemplate*>> made;
   QWidget* firstStop = nullptr;
@@ -301,15 +348,16 @@ bool TDialog::Build() {
       firstStop = widget;
     }
   }
-  const QSize fontUnits = platform::BaseUnits(dialog.font());
-  impl->quarterCharWidth = platform::QuarterCharWidth(fontUnits.width(), made);
+  const QSize fontUnits = platform::BaseUnits(QApplication::font());
+  impl->factor = factor;
+  impl->quarterCharWidth = platform::QuarterCharWidth(fontUnits.width(), factor, made);
   impl->charHeight = fontUnits.height();
   for (const auto& [widget, c] : made) {
     widget->setGeometry(impl->Pixels(c->x, c->y, c->width, c->height));
   }
   const QRect frame = impl->Pixels(layout->x, layout->y, layout->width, layout->height);
   dialog.setFixedSize(frame.size());
-  dialog.move(owner ? owner->mapToGlobal(frame.topLeft()) : frame.topLeft());
+  dialog.move(owner ? owner->mapToGlobal(origin + frame.topLeft()) : frame.topLeft());
 
   for (const auto& control : controls_) {
     auto it = impl->byId.find(control->Id());

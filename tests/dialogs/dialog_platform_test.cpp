@@ -16,6 +16,8 @@
 
 #include "platform/dialog.h"
 #include "platform/testing.h"
+#include "platform/window.h"
+#include "platform/window_impl.h"
 
 namespace {
 
@@ -402,6 +404,133 @@ TEST_F(Dialogs, TheRealModalLoopEndsWithOkOnlyFromItsOkButton) {
     EXPECT_EQ(platform::test::ModalLog().back().resourceId, 101);
     platform::test::ClearModalLog();
   }
+}
+
+#pragma pack(push, 1)
+struct HelpChoice {
+  std::int32_t order, help, about;
+};
+#pragma pack(pop)
+
+class HelpChoiceDialog : public TDialog {
+ public:
+  HelpChoiceDialog(TFrameWindow* owner, HelpChoice& record) : TDialog(owner, 104) {
+    for (int id = 101; id <= 103; ++id) Add<TRadioButton>(id);
+    SetTransferBuffer(record);
+  }
+};
+
+// A key pressed on the control that has the focus in the dialog that is up.
+void Key(int key) {
+  QWidget* modal = QApplication::activeModalWidget();
+  ASSERT_NE(modal, nullptr);
+  ASSERT_NE(modal->focusWidget(), nullptr);
+  QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+  QApplication::sendEvent(modal->focusWidget(), &press);
+}
+
+// Enter must run the choice the arrows moved to: the real modal loop, the keys sent from a timer.
+TEST_F(Dialogs, TheArrowKeysChooseWithinTheRadioGroupAndEnterRunsThatChoice) {
+  struct Case {
+    const char* what;
+    std::vector<int> keys;
+    HelpChoice chosen;
+  } cases[] = {
+      {"down", {Qt::Key_Down}, {0, 1, 0}},
+      {"right, as down", {Qt::Key_Right, Qt::Key_Right}, {0, 0, 1}},
+      {"around the end", {Qt::Key_Down, Qt::Key_Down, Qt::Key_Down}, {1, 0, 0}},
+      {"up from the first to the last", {Qt::Key_Up}, {0, 0, 1}},
+      {"left, as up", {Qt::Key_Down, Qt::Key_Down, Qt::Key_Left}, {0, 1, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HelpChoice record{1, 0, 0};
+    HelpChoiceDialog dialog(nullptr, record);
+    QTimer::singleShot(0, [&] {
+      for (int key : c.keys) Key(key);
+      Key(Qt::Key_Return);
+    });
+    EXPECT_EQ(dialog.Execute(), IDOK);
+    EXPECT_EQ(std::memcmp(&record, &c.chosen, sizeof record), 0)
+        << record.order << record.help << record.about;
+  }
+}
+
+TEST_F(Dialogs, TheArrowKeysStayInTheirGroupAndPassDisabledButtons) {
+  // The order form: the system group (113, 114) beside the tax button alone in its group.
+  OrderButtons record{{0, 1, 0, 0, 0}, 0, 1, 0, 1, 0};
+  OrderButtonsDialog order(record);
+  Run(order, [](TDialog& d) {
+    auto* modal = QApplication::activeModalWidget();
+    for (auto* radio : modal->findChildren<QRadioButton*>()) {
+      if (radio->text() == "Windows 3.1") radio->setFocus();
+    }
+    Key(Qt::Key_Down);
+    EXPECT_TRUE(d.Checked(114));
+    EXPECT_TRUE(d.HasFocus(114));
+    Key(Qt::Key_Down);  // around to 113, not on to the next group
+    EXPECT_TRUE(d.Checked(113));
+    EXPECT_FALSE(d.Checked(114));
+    EXPECT_TRUE(d.Checked(115));  // the other groups keep their choice
+    for (auto* radio : modal->findChildren<QRadioButton*>()) {
+      if (radio->text().startsWith("PA Residents")) radio->setFocus();
+    }
+    Key(Qt::Key_Down);  // alone in its group: nowhere to go
+    EXPECT_TRUE(d.HasFocus(112));
+    EXPECT_FALSE(d.Checked(112));
+    return IDOK;
+  });
+  // The setup dialog: every other level is disabled, so the arrows keep the one there is.
+  NameAndLevels levels{"Ann", 1, 1};
+  NameDialog setup(levels);
+  Run(setup, [](TDialog& d) {
+    for (auto* radio : QApplication::activeModalWidget()->findChildren<QRadioButton*>()) {
+      if (radio->text() == "Addition (0 - 12)") radio->setFocus();
+    }
+    Key(Qt::Key_Down);
+    Key(Qt::Key_Up);
+    EXPECT_TRUE(d.Checked(102));
+    EXPECT_TRUE(d.HasFocus(102));
+    return IDOK;
+  });
+  EXPECT_EQ(levels.first, 1);
+}
+
+TEST_F(Dialogs, ADialogOverAScaledPictureGrowsWithIt) {
+  TDialog::BaseUnits classic;
+  TSize classicSize;
+  HelpChoice record{1, 0, 0};
+  HelpChoiceDialog alone(nullptr, record);
+  Run(alone, [&](TDialog& d) {
+    classic = d.DialogBaseUnits();
+    classicSize = d.ClientSize();
+    return IDOK;
+  });
+
+  TFrameWindow owner(nullptr, "owner");
+  ASSERT_TRUE(owner.Create());
+  owner.Impl().widget->resize(platform::WindowSize(2, true));
+  ASSERT_EQ(owner.PictureScale(), 2);
+  HelpChoiceDialog scaled(&owner, record);
+  Run(scaled, [&](TDialog& d) {
+    // The font twice as large, the dialog twice as high; as wide as the doubled font's units
+    // make it, which the texts need to grow less than the classic size's did.
+    QWidget* shown = QApplication::activeModalWidget();
+    EXPECT_EQ(shown->font().pointSizeF(), 2 * QApplication::font().pointSizeF());
+    EXPECT_EQ(d.ClientSize().cy, 2 * classicSize.cy);
+    EXPECT_GE(d.ClientSize().cx, Units(143, 2 * 4 * FontCharWidth(), 16) - 2);
+    EXPECT_LE(d.ClientSize().cx, 2 * classicSize.cx);
+    for (auto* radio : shown->findChildren<QRadioButton*>()) {
+      EXPECT_LE(radio->sizeHint().width(), radio->width()) << radio->text().toStdString();
+    }
+    // Placed on the picture as the template says, in the owner's scaled pixels.
+    const auto units = d.DialogBaseUnits();
+    const QPoint at(2 * Units(18, units.quarterCharWidth, 16), 2 * Units(18, units.charHeight, 8));
+    EXPECT_EQ(shown->pos(),
+              owner.Impl().widget->mapToGlobal(owner.Impl().layout.picture.topLeft() + at));
+    return IDOK;
+  });
+  owner.Destroy();
 }
 
 }  // namespace
