@@ -1,6 +1,7 @@
-// Pointer confinement on Wayland. Qt hands over its display, pointer and surfaces through its
-// native interface; the protocol objects of our own live on an event queue of our own, so that
-// binding them never dispatches Qt's events from inside ours.
+// Pointer confinement on Wayland. Qt hands over its display and surfaces through its native
+// interface; the protocol objects of our own live on an event queue of our own, so that binding
+// them never dispatches Qt's events from inside ours. The seat's pointer is ours too: Qt 6.4's
+// native interface crashes when asked for its pointer on a seat without one.
 #include "platform/wayland.h"
 
 #include <QGuiApplication>
@@ -20,7 +21,16 @@ struct Globals {
   wl_event_queue* queue = nullptr;
   wl_compositor* compositor = nullptr;
   zwp_pointer_constraints_v1* constraints = nullptr;
+  wl_seat* seat = nullptr;
+  std::uint32_t capabilities = 0;
+  wl_pointer* pointer = nullptr;
 };
+
+void OnCapabilities(void* data, wl_seat*, std::uint32_t capabilities) {
+  static_cast<Globals*>(data)->capabilities = capabilities;
+}
+void OnSeatName(void*, wl_seat*, const char*) {}
+const wl_seat_listener kSeatListener = {OnCapabilities, OnSeatName};
 
 void OnGlobal(void* data, wl_registry* registry, std::uint32_t name, const char* interface,
               std::uint32_t) {
@@ -31,6 +41,9 @@ void OnGlobal(void* data, wl_registry* registry, std::uint32_t name, const char*
   } else if (std::strcmp(interface, wl_compositor_interface.name) == 0) {
     globals.compositor =
         static_cast<wl_compositor*>(wl_registry_bind(registry, name, &wl_compositor_interface, 1));
+  } else if (std::strcmp(interface, wl_seat_interface.name) == 0 && !globals.seat) {
+    globals.seat = static_cast<wl_seat*>(wl_registry_bind(registry, name, &wl_seat_interface, 1));
+    wl_seat_add_listener(globals.seat, &kSeatListener, &globals);
   }
 }
 
@@ -59,7 +72,8 @@ Globals& TheGlobals() {
     wl_registry* registry = wl_display_get_registry(wrapper);
     wl_proxy_wrapper_destroy(wrapper);
     wl_registry_add_listener(registry, &kRegistryListener, &g);
-    wl_display_roundtrip_queue(g.display, g.queue);
+    wl_display_roundtrip_queue(g.display, g.queue);  // the globals
+    wl_display_roundtrip_queue(g.display, g.queue);  // the seat's capabilities
     wl_registry_destroy(registry);
     return g;
   }();
@@ -89,11 +103,17 @@ void ConfineWaylandPointer(QWindow* window, std::optional<QRect> region) {
   if (!native) return;
   Globals& globals = TheGlobals();
   if (!globals.constraints || !globals.compositor) return;
+  wl_display_dispatch_queue_pending(globals.display, globals.queue);
+  if (!globals.pointer && globals.seat && (globals.capabilities & WL_SEAT_CAPABILITY_POINTER)) {
+    globals.pointer = wl_seat_get_pointer(globals.seat);
+    // Its events go to Qt's queue, which drops them: this pointer has no listener.
+    wl_proxy_set_queue(reinterpret_cast<wl_proxy*>(globals.pointer), nullptr);
+  }
   Confinement& current = TheConfinement();
-  auto* surface = window && region ? static_cast<wl_surface*>(
-                                         native->nativeResourceForWindow("surface", window))
-                                   : nullptr;
-  auto* pointer = static_cast<wl_pointer*>(native->nativeResourceForIntegration("wl_pointer"));
+  auto* surface = window && window->handle() && region
+                     ? static_cast<wl_surface*>(native->nativeResourceForWindow("surface", window))
+                     : nullptr;
+  wl_pointer* pointer = globals.pointer;
   if (surface && pointer && current.confined && current.surface == surface &&
       current.region == *region) {
     return;
@@ -109,12 +129,11 @@ void ConfineWaylandPointer(QWindow* window, std::optional<QRect> region) {
     current.confined = zwp_pointer_constraints_v1_confine_pointer(
         globals.constraints, surface, pointer, area,
         ZWP_POINTER_CONSTRAINTS_V1_LIFETIME_PERSISTENT);
+    wl_proxy_set_queue(reinterpret_cast<wl_proxy*>(current.confined), nullptr);
     current.surface = surface;
     current.region = *region;
     if (area) wl_region_destroy(area);
   }
-  // Nothing listens to the confinement's own events: drop them as they come.
-  wl_display_dispatch_queue_pending(globals.display, globals.queue);
   wl_display_flush(globals.display);
 }
 

@@ -1,0 +1,225 @@
+#!/usr/bin/env bash
+# The real program on a 1920 x 1080 screen with a window manager: the window at twice the classic
+# size, every game pixel a crisp 2 x 2 block, F11 to full screen with the picture centred on black
+# and the pointer held on it, back again, "--scale 1", and full screen kept for the next run. Then
+# under weston: headless (no seat) nothing is asked and nothing said; with a seat (weston's X11
+# back end on the same X server) the pointer confinement is asked for (its protocol log).
+# Usage: tests/e2e/screens.sh [build dir]
+# Needs Xvfb, openbox, xdotool, xprop, xwininfo and ImageMagick; weston for the Wayland part.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+build=$(cd "${1:-build/test}" && pwd)
+program=$build/zindys-quorble
+[ -x "$program" ] || { echo "screens: build $program first" >&2; exit 1; }
+for tool in Xvfb openbox xdotool xprop xwininfo import convert compare; do
+  command -v "$tool" >/dev/null || { echo "screens: $tool is missing" >&2; exit 1; }
+done
+
+work=$(mktemp -d /tmp/zq-screens.XXXXXX)
+chmod 700 "$work"
+mkdir -m 700 "$work/run"
+started=()  # every process we started, stopped by cleanup
+game=""
+cleanup() {
+  set +e
+  local pid
+  for pid in $game "${started[@]}"; do kill "$pid" 2>/dev/null; done
+  for pid in $game "${started[@]}"; do
+    for _ in $(seq 30); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+    kill -9 "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null
+  done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 1' INT TERM HUP
+
+fail() {
+  echo "screens: $*" >&2
+  [ -s "$work/game.log" ] && { echo "--- the program said:" >&2; tail -20 "$work/game.log" >&2; }
+  [ -s "$work/openbox.log" ] && { echo "--- openbox said:" >&2; tail -5 "$work/openbox.log" >&2; }
+  exit 1
+}
+
+# The program with its own settings folder and no sound device.
+start() {
+  (cd "$work" && XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/run" SDL_AUDIODRIVER=dummy QT_QPA_PLATFORM=xcb \
+    exec "$program" "$@" >"$work/game.log" 2>&1) &
+  game=$!
+}
+stop() {
+  kill "$game" 2>/dev/null
+  wait "$game" 2>/dev/null || true
+  game=""
+}
+# The id of the visible window whose title is exactly $1, waiting up to $2 seconds.
+window() {
+  local id=""
+  for _ in $(seq $(($2 * 20))); do
+    id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1) && [ -n "$id" ] && break
+    sleep 0.05
+  done
+  echo "$id"
+}
+# The client size of window $1 as WxH, once it has stayed the same for a moment.
+size() {
+  local before="" now
+  for _ in $(seq 40); do
+    now=$(xdotool getwindowgeometry "$1" | awk '/Geometry/ {print $2}')
+    [ "$now" = "$before" ] && break
+    before=$now
+    sleep 0.1
+  done
+  echo "$now"
+}
+fullscreen() { xprop -id "$1" _NET_WM_STATE | grep -q _NET_WM_STATE_FULLSCREEN; }
+pointer() { xdotool getmouselocation | awk '{sub("x:", "", $1); sub("y:", "", $2); print $1 "," $2}'; }
+key() {
+  xdotool windowactivate --sync "$1" 2>/dev/null || xdotool windowfocus --sync "$1" 2>/dev/null || true
+  sleep 0.2
+  xdotool key "$2"
+}
+
+echo "== X11, 1920 x 1080, openbox"
+n=70
+while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
+export DISPLAY=:$n
+Xvfb "$DISPLAY" -screen 0 1920x1080x24 -noreset -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb=$!
+started+=($xvfb)
+for _ in $(seq 100); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.05; done
+sleep 0.2
+kill -0 "$xvfb" 2>/dev/null && xdotool getdisplaygeometry >/dev/null 2>&1 ||
+  fail "Xvfb did not start on $DISPLAY: $(cat "$work/xvfb.log")"
+openbox --sm-disable >"$work/openbox.log" 2>&1 &
+started+=($!)
+for _ in $(seq 100); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break; sleep 0.05; done
+sleep 0.5  # a window mapped while openbox is still starting can go unmanaged
+
+start
+main=$(window "Zindy's Quorble V2.0" 20)
+[ -n "$main" ] || fail "the main window did not appear: $(xwininfo -root -tree | grep -i zindy)"
+dialog=$(window "Enter Player Name" 20)
+[ -n "$dialog" ] || fail "the setup dialog did not appear"
+client=$(size "$main")
+# The picture at factor 2 is 1264 x 906; the caption strip below it adds 2 x 24.
+[ "$client" = "1264x954" ] || fail "the client area is $client at start, not 1264 x (906 + 48)"
+echo "  client area $client: the picture 1264x906 and the caption strip 1264x48"
+read -r dw dh < <(xdotool getwindowgeometry "$dialog" | awk '/Geometry/ {split($2, s, "x"); print s[1], s[2]}')
+[ "$dw" -ge 800 ] && [ "$dh" -ge 500 ] || fail "the setup dialog is ${dw}x$dh: it did not grow with the picture"
+key "$dialog" Return
+sleep 2
+
+# Where the client area is on the screen (xdotool counts the frame in twice under openbox).
+X=$(xwininfo -id "$main" | awk '/Absolute upper-left X/ {print $4}')
+Y=$(xwininfo -id "$main" | awk '/Absolute upper-left Y/ {print $4}')
+import -window root "png:$work/window.png"
+convert "$work/window.png" -crop "1264x906+$X+$Y" +repage "$work/picture.png"
+# Crisp: the picture sampled down to one pixel in four and up again is the picture itself.
+convert "$work/picture.png" -sample 50% -sample 200% "$work/blocks.png"
+differ=$(compare -metric AE "$work/picture.png" "$work/blocks.png" null: 2>&1 || true)
+[ "$differ" = "0" ] || fail "$differ pixels of the picture are not in whole 2 x 2 blocks"
+echo "  every game pixel is a 2 x 2 block"
+
+echo "== F11: full screen"
+key "$main" F11
+for _ in $(seq 40); do fullscreen "$main" && [ "$(size "$main")" = "1920x1080" ] && break; sleep 0.1; done
+fullscreen "$main" || fail "F11 did not make the window full screen"
+[ "$(size "$main")" = "1920x1080" ] || fail "the full-screen window is $(size "$main")"
+import -window root "png:$work/full.png"
+# The picture and strip, 1264 x 954, centred: black around them.
+for at in "10,10" "300,500" "1610,500" "960,30" "960,1050"; do
+  colour=$(convert "$work/full.png" -crop "1x1+${at%,*}+${at#*,}" +repage txt:- | tail -n 1 | awk '{print $3}')
+  [ "$colour" = "#000000" ] || fail "full screen: ($at) is $colour, not black"
+done
+convert "$work/full.png" -crop "1264x906+328+63" +repage "$work/full-picture.png"
+differ=$(compare -metric AE "$work/picture.png" "$work/full-picture.png" null: 2>&1 || true)
+[ "$differ" = "0" ] || fail "full screen: the picture is not the window's, centred at (328, 63) ($differ)"
+# Held on the picture: pushed far to each corner, the pointer stops at the picture's edge. (In
+# steps, as a mouse moves: Xvfb lets one diagonal jump of thousands of pixels through.)
+push() { for _ in $(seq 20); do xdotool mousemove_relative -- "$1" "$2"; done; sleep 0.2; }
+xdotool mousemove 960 500
+sleep 0.2
+push -100 -100
+[ "$(pointer)" = "328,63" ] || fail "full screen: the pointer went to $(pointer), off the picture"
+push 100 100
+[ "$(pointer)" = "1591,968" ] || fail "full screen: the pointer went to $(pointer), off the picture"
+echo "  1920x1080, the picture centred on black, the pointer held within (328,63)-(1591,968)"
+
+echo "== F11 again: the window"
+key "$main" F11
+for _ in $(seq 40); do ! fullscreen "$main" && [ "$(size "$main")" = "1264x954" ] && break; sleep 0.1; done
+fullscreen "$main" && fail "F11 did not leave full screen"
+[ "$(size "$main")" = "1264x954" ] || fail "after full screen the window is $(size "$main")"
+stop
+
+echo "== --scale 1, and full screen kept for the next run"
+start --scale 1
+main=$(window "Zindy's Quorble V2.0" 20)
+[ -n "$main" ] || fail "the main window did not appear with --scale 1"
+[ "$(size "$main")" = "632x477" ] || fail "--scale 1 gave $(size "$main"), not 632 x (453 + 24)"
+dialog=$(window "Enter Player Name" 20)
+[ -n "$dialog" ] || fail "the setup dialog did not appear"
+key "$dialog" Return  # the game's window takes no keys while the dialog is up
+sleep 1
+key "$main" F11
+for _ in $(seq 40); do fullscreen "$main" && break; sleep 0.1; done
+fullscreen "$main" || fail "F11 did not make the window full screen"
+stop
+grep -q "fullScreen=1" "$work/config/zindys-quorble/zindys-quorble.ini" ||
+  fail "full screen was not kept in the settings file"
+start
+main=$(window "Zindy's Quorble V2.0" 20)
+[ -n "$main" ] || fail "the main window did not appear the next time"
+for _ in $(seq 40); do fullscreen "$main" && break; sleep 0.1; done
+fullscreen "$main" || fail "the next run did not start full screen"
+stop
+echo "  632x477 with --scale 1; the next run started full screen"
+
+# The game under a weston of ours on Wayland alone, with the protocol log; $1 the socket.
+start_wayland() {
+  (cd "$work" && exec env -u DISPLAY XDG_CONFIG_HOME="$work/wayland-config" XDG_RUNTIME_DIR="$runtime" \
+    WAYLAND_DISPLAY="$1" QT_QPA_PLATFORM=wayland SDL_AUDIODRIVER=dummy WAYLAND_DEBUG=client \
+    "$program" >"$work/game.log" 2>&1) &
+  game=$!
+}
+weston_on() {  # socket, backend, options...
+  local socket=$1
+  shift
+  XDG_RUNTIME_DIR="$runtime" weston --socket="$socket" --idle-time=0 "$@" >"$work/$socket.log" 2>&1 &
+  started+=($!)
+  for _ in $(seq 100); do [ -S "$runtime/$socket" ] && break; sleep 0.1; done
+  [ -S "$runtime/$socket" ] || fail "weston $* did not start"
+}
+confinement='zwp_pointer_constraints_v1@[0-9]*\.confine_pointer(new id zwp_confined_pointer_v1@[0-9]*, wl_surface@[0-9]*, wl_pointer@[0-9]*'
+
+echo "== Wayland: the pointer confinement asked of weston"
+if command -v weston >/dev/null &&
+  ls /usr/lib/*/qt6/plugins/platforms/libqwayland-generic.so >/dev/null 2>&1; then
+  runtime="$work/xdg"
+  mkdir -m 700 "$runtime"
+  # The headless back end has no seat, so no pointer to confine: the game says nothing of it
+  # and plays on.
+  weston_on wayland-headless --backend=headless-backend.so
+  start_wayland wayland-headless
+  for _ in $(seq 100); do grep -q 'set_title("Enter Player Name")' "$work/game.log" && break; sleep 0.1; done
+  grep -q 'set_title("Enter Player Name")' "$work/game.log" || fail "Wayland, headless: the opening did not run"
+  grep -q 'zwp_pointer_constraints_v1@[0-9]*\.confine_pointer' "$work/game.log" &&
+    fail "Wayland, headless: a confinement was asked for without a pointer"
+  said=$(grep -v '^\[' "$work/game.log" || true)
+  [ -z "$said" ] || fail "Wayland, headless: the game said: $said"
+  stop
+  echo "  headless, no seat: nothing asked, nothing said, the opening ran"
+  # Weston's X11 back end on our X server gives it a seat with a pointer.
+  weston_on wayland-seat --backend=x11-backend.so --width=1400 --height=1000
+  start_wayland wayland-seat
+  for _ in $(seq 100); do grep -q "$confinement" "$work/game.log" && break; sleep 0.1; done
+  grep -q "$confinement" "$work/game.log" || fail "Wayland: no pointer confinement was asked for"
+  sleep 1
+  kill -0 "$game" 2>/dev/null || fail "Wayland: the game did not keep running"
+  grep -m 1 -o 'zwp_pointer_constraints_v1@.*confine_pointer(.*)' "$work/game.log" | sed 's/^/  /'
+  stop
+else
+  echo "  skipped: weston or Qt's Wayland plugin (qt6-wayland) is not installed"
+fi
+echo "screens: passed"
