@@ -43,7 +43,8 @@ fail() {
 
 # The program with its own settings folder and no sound device.
 start() {
-  (cd "$work" && XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/run" SDL_AUDIODRIVER=dummy QT_QPA_PLATFORM=xcb \
+  (cd "$work" && XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/run" SDL_AUDIODRIVER=dummy \
+    QT_QPA_PLATFORM=xcb \
     exec "$program" "$@" >"$work/game.log" 2>&1) &
   game=$!
 }
