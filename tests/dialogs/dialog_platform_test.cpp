@@ -493,7 +493,7 @@ TEST_F(Dialogs, TheArrowKeysStayInTheirGroupAndPassDisabledButtons) {
     EXPECT_TRUE(d.HasFocus(102));
     return IDOK;
   });
-  EXPECT_EQ(levels.first, 1);
+  EXPECT_EQ(int(levels.first), 1);
 }
 
 TEST_F(Dialogs, ADialogOverAScaledPictureGrowsWithIt) {
