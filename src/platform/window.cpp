@@ -252,7 +252,7 @@ void SurfaceWidget::paintEvent(QPaintEvent* event) {
     painter.setBrush(Qt::NoBrush);
     painter.setPen(QPen(Qt::black, 5.0 * f, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
     painter.drawRect(outer.adjusted(2.5 * f, 2.5 * f, -2.5 * f, -2.5 * f));
-    painter.setPen(QPen(QColor(255, 230, 0), 3.0 * f, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+    painter.setPen(QPen(QColor(255, 255, 0), 3.0 * f, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
     painter.drawRect(outer.adjusted(2.5 * f, 2.5 * f, -2.5 * f, -2.5 * f));
     painter.restore();
   }
@@ -293,8 +293,9 @@ void SurfaceWidget::ShowMenu(QPoint at) {
   for (int factor = 0; factor <= std::max(fit, 1); ++factor) {
     const QSize size = QSize(kSurfaceWidth, kSurfaceHeight) * factor;
     QAction* item = sizes->addAction(
-        factor == 0 ? QStringLiteral("The largest that fits the screen")
-                    : QStringLiteral("%1 x (%2 x %3)").arg(factor).arg(size.width()).arg(size.height()));
+        factor == 0
+            ? QStringLiteral("The largest that fits the screen")
+            : QStringLiteral("%1 x (%2 x %3)").arg(factor).arg(size.width()).arg(size.height()));
     item->setCheckable(true);
     item->setChecked(factor == chosen);
     connect(item, &QAction::triggered, this, [this, factor, fit] {
@@ -311,8 +312,9 @@ void SurfaceWidget::Mouse(unsigned message, QMouseEvent* event) {
 
 void SurfaceWidget::mousePressEvent(QMouseEvent* event) {
   // The window's menu sits on what lies around the picture: the caption strip, the black.
-  if (event->button() == Qt::RightButton && !impl_.layout.picture.contains(event->position().toPoint())) {
-    ShowMenu(event->position().toPoint());
+  const QPoint at = event->position().toPoint();
+  if (event->button() == Qt::RightButton && !impl_.layout.picture.contains(at)) {
+    ShowMenu(at);
     return;
   }
   if (event->button() == Qt::LeftButton) Mouse(WM_LBUTTONDOWN, event);
@@ -554,7 +556,8 @@ bool TFrameWindow::Create() {
   const platform::DisplayOptions& options = platform::Options();
   const bool fullScreen =
       options.fullScreen.value_or(platform::ReadSetting(platform::kFullScreenSetting, 0) == 1);
-  const int wanted = options.scale > 0 ? options.scale : platform::ReadSetting(platform::kScaleSetting, 0);
+  const int wanted =
+      options.scale > 0 ? options.scale : platform::ReadSetting(platform::kScaleSetting, 0);
   const QScreen* screen = QGuiApplication::primaryScreen();
   const int fit = screen ? platform::FittingFactor(screen->availableGeometry().size(),
                                                    platform::kFrameGuess, impl_->captionsShown)

@@ -157,8 +157,9 @@ TEST(Scaling, ClicksOnTheHitMapsEdgesReachTheGameOnTheirPixel) {
     for (int y : kEdgeRows) {
       for (int x : kEdgeColumns) {
         // The last widget pixel of the game pixel, where a one-off mapping would spill over.
-        shown.Press(QPointF(layout.picture.left() + x * f + f - 1, layout.picture.top() + y * f + f - 1));
-        shown.Press(QPointF(layout.picture.left() + x * f, layout.picture.top() + y * f));
+        const QPointF first(layout.picture.left() + x * f, layout.picture.top() + y * f);
+        shown.Press(first + QPointF(f - 1, f - 1));
+        shown.Press(first);
         expected.push_back({x, y});
         expected.push_back({x, y});
       }
@@ -187,7 +188,7 @@ TEST(Scaling, ThePictureIsDrawnInWholeBlocksWithTheMarkAndCaptionsOverItOnly) {
     }
   }
   // The mark: yellow within the marked slot, edged with black; the surface under it untouched.
-  EXPECT_EQ(image.pixel(70 * 3 + 7, 400 * 3) & 0xFFFFFF, 0xFFE600u);
+  EXPECT_EQ(image.pixel(70 * 3 + 7, 400 * 3) & 0xFFFFFF, 0xFFFF00u);
   EXPECT_EQ(image.pixel(70 * 3 + 1, 400 * 3) & 0xFFFFFF, 0x000000u);
   EXPECT_EQ(image.pixel(70 * 3 + 16, 400 * 3) & 0xFFFFFF, 0x008000u);
   EXPECT_EQ(image.pixel(69 * 3 + 2, 400 * 3) & 0xFFFFFF, 0x008000u);
