@@ -34,6 +34,11 @@ unset ASAN_OPTIONS UBSAN_OPTIONS LSAN_OPTIONS
 # time takes them.
 exec 9>"${TMPDIR:-/tmp}/zindys-quorble-e2e.lock"
 flock 9
+# The real program keeps its settings between runs: the end-to-end runs keep theirs apart from the
+# user's, and start from the defaults.
+XDG_CONFIG_HOME=$(mktemp -d)
+export XDG_CONFIG_HOME
+trap 'rm -rf "$XDG_CONFIG_HOME"' EXIT
 for script in tests/e2e/*.sh tests/print/*.sh; do
   [ -x "$script" ] || continue
   echo "== $script"
