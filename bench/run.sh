@@ -7,27 +7,51 @@ build=${1:-build/bench}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZQ_TESTS=OFF >/dev/null
 cmake --build "$build" >/dev/null
 
-display=:93
-Xvfb "$display" -screen 0 1024x768x24 -noreset >/dev/null 2>&1 &
-xvfb=$!
-game=""
+pairs=${STARTUP_ROUNDS:-30}
+pids=()
 cleanup() {
-  [ -n "$game" ] && kill "$game" 2>/dev/null || true
-  kill "$xvfb" 2>/dev/null || true
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  rm -rf "$XDG_RUNTIME_DIR"
 }
 trap cleanup EXIT
-export DISPLAY=$display SDL_AUDIODRIVER=dummy
-for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+export SDL_AUDIODRIVER=dummy XDG_RUNTIME_DIR
+XDG_RUNTIME_DIR=$(mktemp -d)
 
-echo "== start-up (exec to the background on screen, median of 7)"
-ours=$("$build/bench/startup_probe" 7 "$build/zindys-quorble")
-minimal=$("$build/bench/startup_probe" 7 "$build/bench/minimal_qt")
-awk -v o="$ours" -v m="$minimal" \
-  'BEGIN { printf "  game %.1f ms, minimal Qt program %.1f ms: ratio %.2f (goal <= 1.30)\n", o, m, o / m }'
+# A display of its own with a window manager, as on a desktop: the window gets a frame and the
+# probe finds where its client area really is. Extra arguments run both on those CPUs only.
+start_display() {  # display number, taskset prefix...
+  local number=$1
+  shift
+  "$@" Xvfb ":$number" -screen 0 1024x768x24 -noreset -nolisten tcp >/dev/null 2>&1 &
+  pids+=($!)
+  for _ in $(seq 50); do DISPLAY=:$number xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+  DISPLAY=:$number "$@" openbox --sm-disable >/dev/null 2>&1 &
+  pids+=($!)
+  for _ in $(seq 50); do DISPLAY=:$number xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null |
+    grep -q window && break; sleep 0.1; done
+}
+
+probe=$build/bench/startup_probe
+start_display 93
+export DISPLAY=:93
+echo "== start-up: exec to the background on screen, $pairs rounds of alternating launches"
+"$probe" "$pairs" "$build/zindys-quorble" "$build/bench/minimal_qt_sdl" "$build/bench/minimal_qt" |
+  sed 's/^/  /'
+echo "   (goal: median ratio zindys-quorble / minimal_qt at most 1.15; minimal_qt_sdl is the"
+echo "    minimal program linked with SDL2: its ratio is what loading the sound library costs)"
+echo "== start-up phases (bench builds with time marks), $pairs rounds"
+"$probe" --marks "$pairs" "$build/zindys-quorble-marks" "$build/bench/minimal_qt_sdl_marks" \
+  "$build/bench/minimal_qt_marks" | sed 's/^/  /'
+
+echo "== start-up on 2 CPUs (the display server, window manager and programs on CPUs 0 and 1)"
+start_display 94 taskset -c 0,1
+DISPLAY=:94 "$probe" --cpus 0,1 "$pairs" "$build/zindys-quorble" "$build/bench/minimal_qt_sdl" \
+  "$build/bench/minimal_qt" | sed 's/^/  /'
 
 echo "== idle CPU with the table on screen for 30 s"
 "$build/zindys-quorble" >/dev/null 2>&1 &
 game=$!
+pids+=("$game")
 sleep 4   # the greeting
 xdotool search --sync --onlyvisible --name "Enter Player Name" >/dev/null 2>&1 && xdotool key Return
 sleep 2
@@ -40,7 +64,6 @@ awk -v a="$t0" -v b="$t1" -v hz="$hz" \
   'BEGIN { printf "  %.2f %% of a core (goal < 0.5 %%)\n", 100 * (b - a) / hz / 30 }'
 kill "$game"
 wait "$game" 2>/dev/null || true
-game=""
 
 echo "== in-process figures"
 "$build/bench/zq_bench" --benchmark_counters_tabular=true 2>/dev/null

@@ -17,11 +17,14 @@ char toolkitName[] = "zindys-quorble";
 char* toolkitArgv[] = {toolkitName, nullptr};
 }  // namespace
 
+[[gnu::weak]] void platform::StartupMark(const char*) {}
+
 TApplication::TApplication(std::string_view name) : name_(name) {
   if (!qApp) {
     toolkit_ = std::make_unique<QApplication>(toolkitArgc, toolkitArgv);
     QApplication::setQuitOnLastWindowClosed(false);
   }
+  platform::StartupMark("toolkit");
   QCoreApplication::setApplicationName(QStringLiteral("zindys-quorble"));
   QGuiApplication::setDesktopFileName(QStringLiteral("zindys-quorble"));
 }
@@ -39,7 +42,9 @@ void TApplication::SetMainWindow(std::unique_ptr<TFrameWindow> window) {
 
 int TApplication::Run() {
   InitMainWindow();
+  platform::StartupMark("window");
   if (!mainWindow_ || !mainWindow_->Create()) return 1;
+  platform::StartupMark("shown");
   QApplication::setQuitOnLastWindowClosed(false);
   const int result = QApplication::exec();
   mainWindow_.reset();

@@ -47,4 +47,8 @@ struct CommandLine {
 };
 bool ParseCommandLine(int argc, const char* const argv[], CommandLine& line);
 
+// Passes a point of the start-up: "main", "toolkit" (made), "window" (constructed), "shown". The
+// program's own definition does nothing; the start-up benchmark's build links one that records
+// when each point was reached.
+void StartupMark(const char* point);
 }  // namespace platform

@@ -108,6 +108,7 @@ void OnQtMessage(QtMsgType type, const QMessageLogContext& context, const QStrin
 }  // namespace
 
 int main(int argc, char* argv[]) {
+  platform::StartupMark("main");
   platform::CommandLine line;
   if (!platform::ParseCommandLine(argc, argv, line)) {
     std::fputs(line.message.c_str(), line.failed ? stderr : stdout);

@@ -1,6 +1,7 @@
 // Bitmaps, fonts, pens, cursors and the drawing of device contexts on 32-bit images.
 #include "platform/gdi.h"
 
+#include <QFile>
 #include <QFont>
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -13,6 +14,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/resource_pixels.h"
 #include "platform/testing.h"
 #include "platform/window.h"
 #include "platform/window_impl.h"
@@ -52,12 +54,26 @@ TBitmap& TBitmap::operator=(TBitmap&& other) noexcept {
 }
 TBitmap::~TBitmap() { Delete(); }
 
+QImage platform::ResourceImage(std::string_view name, const char* fileSuffix) {
+  for (const ResourcePixels& r : CompiledPixels()) {
+    if (name != r.name) continue;
+    // Read-only pixels: whoever draws into the image gets a copy of its own first.
+    return QImage(reinterpret_cast<const uchar*>(r.pixels), r.width, r.height, r.width * 4,
+                  r.alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+  }
+  // Asked for a file that is not there, the image reader tries every image plugin: ask first.
+  const QString path = QStringLiteral(":/res/") +
+                       QString::fromLatin1(name.data(), qsizetype(name.size())) +
+                       QLatin1String(fileSuffix);
+  return QFile::exists(path) ? QImage(path) : QImage();
+}
+
 TBitmap TBitmap::Load(std::string_view resourceName) {
   TBitmap bitmap;
-  QImage image(QStringLiteral(":/res/%1.bmp").arg(QString::fromLatin1(resourceName.data(),
-                                                                      qsizetype(resourceName.size()))));
+  QImage image = platform::ResourceImage(resourceName, ".bmp");
   if (!image.isNull()) {
-    bitmap.data_ = std::make_unique<platform::BitmapData>(image.convertToFormat(QImage::Format_RGB32));
+    if (image.format() != QImage::Format_RGB32) image = image.convertToFormat(QImage::Format_RGB32);
+    bitmap.data_ = std::make_unique<platform::BitmapData>(std::move(image));
   }
   return bitmap;
 }
@@ -474,12 +490,11 @@ TCursor::~TCursor() { Destroy(); }
 
 TCursor TCursor::Load(std::string_view resourceName) {
   TCursor cursor;
-  auto pixmap = std::make_shared<QPixmap>(
-      QStringLiteral(":/res/%1.png").arg(FromLatin1(resourceName)));
-  if (!pixmap->isNull()) {
+  const QImage image = platform::ResourceImage(resourceName, ".png");
+  if (!image.isNull()) {
     cursor.shape_ = Shape::Custom;
     cursor.name_ = std::string(resourceName);
-    cursor.image_ = std::move(pixmap);
+    cursor.image_ = std::make_shared<QPixmap>(QPixmap::fromImage(image));
     CountLive(Counted::Cursor, +1);
   }
   return cursor;

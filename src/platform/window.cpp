@@ -19,6 +19,7 @@
 #include <cmath>
 
 #include "platform/settings.h"
+#include "platform/resource_pixels.h"
 #include "platform/system.h"
 #include "platform/testing.h"
 #include "platform/window_impl.h"
@@ -549,8 +550,8 @@ bool TFrameWindow::Create() {
   widget->setObjectName(QString::fromStdString(windowClass.className));
   widget->setWindowTitle(QString::fromStdString(title_));
   if (!windowClass.iconName.empty()) {
-    widget->setWindowIcon(QIcon(QStringLiteral(":/res/%1.png").arg(
-        QString::fromStdString(windowClass.iconName))));
+    widget->setWindowIcon(
+        QIcon(QPixmap::fromImage(platform::ResourceImage(windowClass.iconName, ".png"))));
   }
   // The largest whole factor that fits the screen, or the one asked for where it fits.
   const platform::DisplayOptions& options = platform::Options();

@@ -1,5 +1,6 @@
-// The pictures compiled into the program, read back through the resource system as the game reads
-// them, against the places where the game draws over them or copies them.
+// The pictures the art is made into, against the places where the game draws over them or copies
+// them; and the pixels compiled into the program, against those files.
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QRect>
@@ -9,6 +10,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
+
+#include "platform/resource_pixels.h"
 
 namespace {
 
@@ -270,6 +274,32 @@ TEST(Icon, IsThirtyTwoSquareInSixteenColours) {
       opaque += qAlpha(p) == 255;
     }
   EXPECT_GT(opaque, 32 * 32 / 2);
+}
+
+// The program draws from pixels converted when it was built, not from the files: every file must be
+// there, pixel for pixel as decoding it gives it, and nothing else.
+TEST(CompiledPixels, AreEveryFileDecoded) {
+  QStringList compiled;
+  for (const platform::ResourcePixels& r : platform::CompiledPixels()) {
+    const QString name = QString::fromLatin1(r.name);
+    compiled << name;
+    const QString path = QStringLiteral(":/res/%1.%2").arg(name, r.alpha ? "png" : "bmp");
+    const QImage file = QImage(path).convertToFormat(
+        r.alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+    ASSERT_FALSE(file.isNull()) << qPrintable(path);
+    ASSERT_EQ(QSize(r.width, r.height), file.size()) << r.name;
+    for (int y = 0; y < file.height(); ++y) {
+      ASSERT_EQ(std::memcmp(file.constScanLine(y), r.pixels + y * r.width, std::size_t(r.width) * 4), 0)
+          << r.name << " differs in row " << y;
+    }
+  }
+  QStringList files;
+  for (const QFileInfo& info : QDir(QStringLiteral(":/res")).entryInfoList(QDir::Files)) {
+    files << info.completeBaseName();
+  }
+  compiled.sort();
+  files.sort();
+  EXPECT_EQ(compiled, files);
 }
 
 }  // namespace

@@ -128,6 +128,48 @@ TEST(Bitmaps, OneContextAtATimeAndNullDrawsNothing) {
   missing.Delete();  // releasing a null handle does nothing
 }
 
+// Loads of one resource share its compiled-in pixels until one of them is drawn into: the save
+// buffers are sixteen loads of one blank bitmap, and each must keep what is copied into it alone.
+TEST(Bitmaps, LoadsOfOneResourceAreDrawnIntoApart) {
+  TBitmap first = TBitmap::Load("BITMAP_11");
+  TBitmap second = TBitmap::Load("BITMAP_11");
+  TBitmap table = TBitmap::Load("BITMAP_1");
+  ASSERT_TRUE(first && second && table);
+  EXPECT_EQ(first.Size(), (TSize{70, 101}));
+  EXPECT_EQ(table.Size(), (TSize{640, 453}));
+  const std::uint32_t blank = second.Pixel(10, 10);
+  const std::uint32_t under = table.Pixel(310, 210);
+  ASSERT_NE(under, blank);
+
+  TScreenDC screen;
+  TMemoryDC to(screen), from(screen);
+  to.SelectObject(first);
+  from.SelectObject(table);
+  to.BitBlt(0, 0, 70, 101, from, 300, 200, SRCCOPY);
+  from.FillRect(TRect{300, 200, 370, 301}, RGB(1, 2, 3));
+  EXPECT_EQ(first.Pixel(10, 10), under);
+  EXPECT_EQ(second.Pixel(10, 10), blank);
+  EXPECT_EQ(table.Pixel(310, 210), 0x010203u);
+  EXPECT_EQ(TBitmap::Load("BITMAP_11").Pixel(10, 10), blank);
+  EXPECT_EQ(TBitmap::Load("BITMAP_1").Pixel(310, 210), under);
+}
+
+TEST(Cursors, CompiledInOnesLoadAndMissingOnesAreNull) {
+  const auto before = platform::test::Live();
+  {
+    for (const char* name : {"CURSOR_1", "CURSOR_2", "CURSOR_3"}) {
+      const TCursor cursor = TCursor::Load(name);
+      EXPECT_TRUE(cursor) << name;
+      EXPECT_EQ(cursor.GetShape(), TCursor::Shape::Custom) << name;
+      EXPECT_EQ(cursor.Name(), name);
+    }
+    TCursor missing = TCursor::Load("CURSOR_9");
+    EXPECT_FALSE(missing);
+    missing.Destroy();  // destroying a null handle does nothing
+  }
+  EXPECT_EQ(platform::test::Live().cursors, before.cursors);
+}
+
 TEST(Bitmaps, LiveCountsFollowOwnership) {
   const auto before = platform::test::Live();
   {

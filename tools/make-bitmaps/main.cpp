@@ -1,11 +1,14 @@
 // make-bitmaps: renders the SVG art into the program's 16-colour bitmaps (4-bit BMP), cursors and icon.
 //
-//   make-bitmaps --art DIR --out DIR [--preview DIR] [--desktop-icons DIR]
+//   make-bitmaps --art DIR --out DIR [--pixels FILE] [--preview DIR] [--desktop-icons DIR]
 //
+// --pixels also writes the pixels of everything written as a C++ source, for the program to
+// compile in.
 // --preview composes the card table and the puzzle screen as the game draws them, from the bitmaps
 // just written, at 1x and 2x. --desktop-icons writes the icon in the sizes a desktop wants.
 #include "catalogue.h"
 #include "palette.h"
+#include "pixels.h"
 #include "preview.h"
 #include "raster.h"
 
@@ -142,7 +145,8 @@ int main(int argc, char** argv) {
   const QCommandLineOption outOpt("out", "Folder for the bitmaps, cursors and icon.", "dir");
   const QCommandLineOption previewOpt("preview", "Also write preview PNGs into this folder.", "dir");
   const QCommandLineOption iconsOpt("desktop-icons", "Also write desktop icon PNGs here.", "dir");
-  cli.addOptions({artOpt, outOpt, previewOpt, iconsOpt});
+  const QCommandLineOption pixelsOpt("pixels", "Also write the pixels as a C++ source.", "file");
+  cli.addOptions({artOpt, outOpt, previewOpt, iconsOpt, pixelsOpt});
   cli.process(app);
   if (!cli.isSet(artOpt) || !cli.isSet(outOpt)) {
     std::fprintf(stderr, "make-bitmaps: --art and --out are needed\n");
@@ -150,6 +154,7 @@ int main(int argc, char** argv) {
   }
   const QString artDir = cli.value(artOpt), out = cli.value(outOpt);
   if (!build(artDir, out)) return 1;
+  if (cli.isSet(pixelsOpt) && !writePixels(out, cli.value(pixelsOpt))) return 1;
   if (cli.isSet(iconsOpt) && !desktopIcons(artDir, cli.value(iconsOpt))) return 1;
   if (cli.isSet(previewOpt) && !writePreviews(out, cli.value(previewOpt))) return 1;
   return 0;
