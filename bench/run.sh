@@ -4,6 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build/bench}
+command -v openbox >/dev/null || { echo "bench/run.sh needs openbox: scripts/install-deps.sh test" >&2; exit 1; }
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZQ_TESTS=OFF >/dev/null
 cmake --build "$build" >/dev/null
 
@@ -17,23 +18,25 @@ trap cleanup EXIT
 export SDL_AUDIODRIVER=dummy XDG_RUNTIME_DIR
 XDG_RUNTIME_DIR=$(mktemp -d)
 
-# A display of its own with a window manager, as on a desktop: the window gets a frame and the
-# probe finds where its client area really is. Extra arguments run both on those CPUs only.
-start_display() {  # display number, taskset prefix...
-  local number=$1
-  shift
-  "$@" Xvfb ":$number" -screen 0 1024x768x24 -noreset -nolisten tcp >/dev/null 2>&1 &
+# A display of its own, on a number nobody uses, with a window manager as on a desktop: the window
+# gets a frame and the probe finds where its client area really is. Sets $display; extra
+# arguments (a taskset prefix) run the display server and the window manager with them.
+start_display() {
+  local number=$XDG_RUNTIME_DIR/display
+  "$@" Xvfb -displayfd 3 -screen 0 1024x768x24 -noreset -nolisten tcp 3>"$number" >/dev/null 2>&1 &
   pids+=($!)
-  for _ in $(seq 50); do DISPLAY=:$number xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-  DISPLAY=:$number "$@" openbox --sm-disable >/dev/null 2>&1 &
+  for _ in $(seq 100); do [ -s "$number" ] && break; sleep 0.05; done
+  display=:$(cat "$number")
+  rm -f "$number"
+  DISPLAY=$display "$@" openbox --sm-disable >/dev/null 2>&1 &
   pids+=($!)
-  for _ in $(seq 50); do DISPLAY=:$number xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null |
+  for _ in $(seq 50); do DISPLAY=$display xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null |
     grep -q window && break; sleep 0.1; done
 }
 
 probe=$build/bench/startup_probe
-start_display 93
-export DISPLAY=:93
+start_display
+export DISPLAY=$display
 echo "== start-up: exec to the background on screen, $pairs rounds of alternating launches"
 "$probe" "$pairs" "$build/zindys-quorble" "$build/bench/minimal_qt_sdl" "$build/bench/minimal_qt" |
   sed 's/^/  /'
@@ -44,8 +47,8 @@ echo "== start-up phases (bench builds with time marks), $pairs rounds"
   "$build/bench/minimal_qt_marks" | sed 's/^/  /'
 
 echo "== start-up on 2 CPUs (the display server, window manager and programs on CPUs 0 and 1)"
-start_display 94 taskset -c 0,1
-DISPLAY=:94 "$probe" --cpus 0,1 "$pairs" "$build/zindys-quorble" "$build/bench/minimal_qt_sdl" \
+start_display taskset -c 0,1
+DISPLAY=$display "$probe" --cpus 0,1 "$pairs" "$build/zindys-quorble" "$build/bench/minimal_qt_sdl" \
   "$build/bench/minimal_qt" | sed 's/^/  /'
 
 echo "== idle CPU with the table on screen for 30 s"

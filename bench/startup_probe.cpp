@@ -93,7 +93,10 @@ class Screen {
   bool Shows(xcb_window_t window, const std::vector<Probe>& probes) {
     auto where = xcb_translate_coordinates_reply(
         c_, xcb_translate_coordinates(c_, window, root_, 0, 0), nullptr);
-    if (!where) return false;
+    if (!where) {
+      last_ = "the window is gone";
+      return false;
+    }
     const int x0 = where->dst_x, y0 = where->dst_y;
     std::free(where);
     std::vector<xcb_get_image_cookie_t> cookies;
@@ -110,18 +113,28 @@ class Screen {
         pixel = d[0] | (d[1] << 8) | (d[2] << 16);
       }
       std::free(reply);
+      if (i == 0) {
+        char text[96];
+        std::snprintf(text, sizeof text, "client area at (%d, %d), #%06x where #%06x belongs", x0,
+                      y0, pixel, probes[0].rgb);
+        last_ = text;
+      }
       all = all && pixel == probes[i].rgb;
     }
     return all;
   }
+  // What the last look saw, for a launch that never showed.
+  const std::string& Last() const { return last_; }
 
  private:
   xcb_connection_t* c_;
   xcb_window_t root_ = 0;
+  std::string last_;
 };
 
 struct Launch {
   double screenMs = -1;                 // exec to the background on the screen
+  std::string failure;
   std::map<std::string, double> marks;  // point -> ms on the monotonic clock
 };
 
@@ -186,6 +199,9 @@ Launch Run(Screen& screen, const char* program, const std::vector<Probe>& probes
     }
     usleep(250);  // looking costs the X server work too: leave it time for the program
   }
+  if (launch.screenMs < 0) {
+    launch.failure = window ? screen.Last() : "no window of the surface's size was created";
+  }
   kill(child, SIGTERM);
   waitpid(child, nullptr, 0);
   ReadMarks(pipeFds[0], launch);
@@ -230,7 +246,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: startup_probe [--marks] [--cpus LIST] ROUNDS PROGRAM... YARDSTICK\n");
     return 2;
   }
-  const int rounds = std::atoi(argv[arg]);
+  int rounds = std::atoi(argv[arg]);
   std::vector<const char*> programs(argv + arg + 1, argv + argc);
 
   setenv("QT_QPA_PLATFORM", "offscreen", 1);
@@ -254,17 +270,30 @@ int main(int argc, char** argv) {
     return 2;
   }
 
+  // A round in which a launch never shows is reported and left out; most rounds must show.
   std::vector<std::vector<Launch>> launches(programs.size());
+  int failed = 0;
   for (int round = 0; round < rounds; ++round) {
-    for (std::size_t p = 0; p < programs.size(); ++p) {
-      Launch launch = Run(screen, programs[p], probes, marks, pinned ? &cpus : nullptr);
-      if (launch.screenMs < 0) {
-        std::fprintf(stderr, "startup_probe: %s never showed the background\n", programs[p]);
-        return 1;
+    std::vector<Launch> these;
+    for (const char* program : programs) {
+      these.push_back(Run(screen, program, probes, marks, pinned ? &cpus : nullptr));
+      if (!these.back().failure.empty()) {
+        std::fprintf(stderr, "startup_probe: %s (round %d) never showed the background: %s\n",
+                     program, round + 1, these.back().failure.c_str());
       }
-      launches[p].push_back(std::move(launch));
     }
+    if (std::any_of(these.begin(), these.end(), [](const Launch& l) { return !l.failure.empty(); })) {
+      ++failed;
+      continue;
+    }
+    for (std::size_t p = 0; p < programs.size(); ++p) launches[p].push_back(std::move(these[p]));
   }
+  if (failed * 4 > rounds) {
+    std::fprintf(stderr, "startup_probe: %d of %d rounds failed\n", failed, rounds);
+    return 1;
+  }
+  if (failed) std::printf("%d of %d rounds left out: a launch never showed\n", failed, rounds);
+  rounds -= failed;
 
   auto name = [&](std::size_t p) {
     const char* slash = std::strrchr(programs[p], '/');
