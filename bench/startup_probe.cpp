@@ -5,7 +5,7 @@
 // so a window manager's frame or placement is followed. The last program is the yardstick: for
 // every other one it prints the median of the per-round ratios with their spread.
 //
-// --marks: the programs are bench builds that report their start-up points (platform/startup.h) on
+// --marks: the programs are bench builds that report their start-up points (platform::StartupMark) on
 // the file descriptor named by ZQ_STARTUP_MARKS_FD; the phases between them are printed as medians.
 // --cpus LIST: every launch runs on those CPUs only (as taskset -c LIST would run it).
 #include <QGuiApplication>
