@@ -8,7 +8,7 @@ command -v openbox >/dev/null || { echo "bench/run.sh needs openbox: scripts/ins
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZQ_TESTS=OFF >/dev/null
 cmake --build "$build" >/dev/null
 
-pairs=${STARTUP_ROUNDS:-30}
+pairs=${STARTUP_ROUNDS:-50}
 pids=()
 cleanup() {
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
@@ -40,8 +40,9 @@ export DISPLAY=$display
 echo "== start-up: exec to the background on screen, $pairs rounds of alternating launches"
 "$probe" "$pairs" "$build/zindys-quorble" "$build/bench/minimal_qt_sdl" "$build/bench/minimal_qt" |
   sed 's/^/  /'
-echo "   (goal: median ratio zindys-quorble / minimal_qt at most 1.15; minimal_qt_sdl is the"
-echo "    minimal program linked with SDL2: its ratio is what loading the sound library costs)"
+echo "   (goal: median ratio zindys-quorble / minimal_qt at most 1.15. minimal_qt_sdl is the minimal"
+echo "    program linked with SDL2: minimal_qt_sdl / minimal_qt is what loading the sound library costs,"
+echo "    zindys-quorble / minimal_qt_sdl what the game costs beyond it)"
 echo "== start-up phases (bench builds with time marks), $pairs rounds"
 "$probe" --marks "$pairs" "$build/zindys-quorble-marks" "$build/bench/minimal_qt_sdl_marks" \
   "$build/bench/minimal_qt_marks" | sed 's/^/  /'

@@ -2,8 +2,8 @@
 // each per round (A B C A B C ...), and times each launch from exec to the moment the table
 // background's pixels show on the X screen where the window really is: the window of the surface's
 // size is found when it is created, and its client area is located on the root window at every look,
-// so a window manager's frame or placement is followed. The last program is the yardstick: for
-// every other one it prints the median of the per-round ratios with their spread.
+// so a window manager's frame or placement is followed. For every pair of programs it prints the
+// median of the per-round ratios with their spread; the last program is the yardstick.
 //
 // --marks: the programs are bench builds that report their start-up points (platform::StartupMark) on
 // the file descriptor named by ZQ_STARTUP_MARKS_FD; the phases between them are printed as medians.
@@ -270,7 +270,9 @@ int main(int argc, char** argv) {
     return 2;
   }
 
-  // A round in which a launch never shows is reported and left out; most rounds must show.
+  // The first round only warms the display, the window manager and the file cache up. A round in
+  // which a launch never shows is reported and left out; most rounds must show.
+  for (const char* program : programs) Run(screen, program, probes, marks, pinned ? &cpus : nullptr);
   std::vector<std::vector<Launch>> launches(programs.size());
   int failed = 0;
   for (int round = 0; round < rounds; ++round) {
@@ -307,14 +309,14 @@ int main(int argc, char** argv) {
                 Quantile(ms, 0.25), Quantile(ms, 0.75), rounds);
   }
   for (std::size_t p = 0; p < yardstick; ++p) {
-    std::vector<double> ratios;
-    for (int r = 0; r < rounds; ++r) {
-      ratios.push_back(launches[p][r].screenMs / launches[yardstick][r].screenMs);
+    for (std::size_t q = p + 1; q < programs.size(); ++q) {
+      std::vector<double> ratios;
+      for (int r = 0; r < rounds; ++r) ratios.push_back(launches[p][r].screenMs / launches[q][r].screenMs);
+      const long over = std::count_if(ratios.begin(), ratios.end(), [](double r) { return r > 1.15; });
+      std::printf("ratio %s / %s: median %.3f, quartiles %.3f-%.3f, range %.3f-%.3f, %ld of %d rounds over 1.15\n",
+                  name(p), name(q), Median(ratios), Quantile(ratios, 0.25), Quantile(ratios, 0.75),
+                  Quantile(ratios, 0), Quantile(ratios, 1), over, rounds);
     }
-    const long over = std::count_if(ratios.begin(), ratios.end(), [](double r) { return r > 1.15; });
-    std::printf("ratio %s / %s: median %.3f, quartiles %.3f-%.3f, range %.3f-%.3f, %ld of %d rounds over 1.15\n",
-                name(p), name(yardstick), Median(ratios), Quantile(ratios, 0.25),
-                Quantile(ratios, 0.75), Quantile(ratios, 0), Quantile(ratios, 1), over, rounds);
   }
   if (!marks) return 0;
   std::printf("%-34s", "phase (median ms)");

@@ -141,6 +141,10 @@ void AddBarriers(const TRect& r) {
 
 }  // namespace
 
+void FlushDisplay() {
+  if (xcb_connection_t* c = X11Connection()) xcb_flush(c);
+}
+
 std::uint32_t GetTickCount() { return TheClock().virtualTime ? TheClock().now : RealTicks(); }
 
 void IdleUntil(std::uint32_t tick) {

@@ -20,6 +20,10 @@ void IdleUntil(std::uint32_t tick);
 // Seconds since the epoch, for seeding.
 std::uint32_t TimeOfDaySeconds();
 
+// Sends the requests queued for the display server now, not when the message loop next waits: a
+// picture drawn inside a long handler reaches the screen at once.
+void FlushDisplay();
+
 // Confines the pointer to `rect` (screen pixels, right/bottom exclusive) or frees it (nullopt).
 void ClipCursor(std::optional<TRect> rect);
 std::optional<TRect> CursorClip();

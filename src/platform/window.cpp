@@ -470,6 +470,7 @@ void WindowImpl::PushToScreen() {
     QRegion shown;
     for (const QRect& r : dirty) shown += ToWidget(r);
     widget->repaint(shown);
+    FlushDisplay();
   }
   dirty = QRegion();
 }
