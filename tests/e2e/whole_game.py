@@ -39,7 +39,9 @@ def say(what):
 
 # ---- the screen
 def grab():
-    raw = subprocess.run(["import", "-window", window, "-depth", "8", "rgb:-"],
+    # The game's picture only: the caption strip below it is not part of what is played.
+    raw = subprocess.run(["import", "-window", window, "-crop", f"{W}x{H}+0+0", "+repage",
+                          "-depth", "8", "rgb:-"],
                          capture_output=True, check=False).stdout
     if len(raw) != W * H * 3:
         fail(f"the window could not be read ({len(raw)} bytes)")

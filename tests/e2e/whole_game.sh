@@ -25,7 +25,7 @@ audio=$work/audio.raw
 # driver, in real time, where the player's ear reads it.
 mkdir -m 700 "$work/runtime"
 (cd "$work" && XDG_RUNTIME_DIR="$work/runtime" SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$audio" \
-  QT_QPA_PLATFORM=xcb exec "$program" >"$work/game.log" 2>&1) &
+  QT_QPA_PLATFORM=xcb exec "$program" --scale 1 >"$work/game.log" 2>&1) &
 game=$!
 
 main=$(window "Zindy's Quorble V2.0" 20)
