@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QDialog>
 #include <QFontMetrics>
 #include <QFrame>
@@ -40,27 +41,56 @@ class ModalDialog : public QDialog {
 };
 
 // Only what fits one byte per character is typed: printable Latin-1. Without sideways
-// scrolling, a character that would not be visible in the box is refused as well.
+// scrolling, a character that would not be visible in the box is refused as well. A paste keeps
+// what the box takes: line ends and tabs at its end go, refused characters are left out, and
+// the rest is cut where the box is full.
 class EditValidator : public QValidator {
  public:
   EditValidator(QLineEdit& edit, bool scrolls)
-      : QValidator(&edit), edit_(edit), scrolls_(scrolls), shownWidth_(Width(edit.text())) {
-    // The box validates the text after the change: remember how wide it was before it.
-    connect(&edit, &QLineEdit::textChanged, this,
-            [this](const QString& text) { shownWidth_ = Width(text); });
+      : QValidator(&edit), edit_(edit), scrolls_(scrolls), before_(edit.text()) {
+    // The box validates the text after the change: remember what it was before it.
+    connect(&edit, &QLineEdit::textChanged, this, [this](const QString& text) { before_ = text; });
   }
 
-  State validate(QString& input, int&) const override {
-    for (const QChar c : input) {
-      const char16_t u = c.unicode();
-      if (u < 0x20 || (u >= 0x7F && u <= 0x9F) || u > 0xFF) return Invalid;
+  State validate(QString& input, int& cursor) const override {
+    if (Takes(input)) return Acceptable;
+    // What was inserted lies between the part kept in front and the part kept behind.
+    qsizetype front = 0;
+    while (front < input.size() && front < before_.size() && input[front] == before_[front]) {
+      ++front;
     }
-    // Only widening is stopped: a text that came in too wide can still be shortened.
-    if (!scrolls_ && Width(input) > shownWidth_ && !Fits(input)) return Invalid;
+    qsizetype back = 0;
+    while (back < input.size() - front && back < before_.size() - front &&
+           input[input.size() - 1 - back] == before_[before_.size() - 1 - back]) {
+      ++back;
+    }
+    QString inserted = input.mid(front, input.size() - front - back);
+    while (!inserted.isEmpty() && (inserted.back() == u'\n' || inserted.back() == u'\r' ||
+                                   inserted.back() == u'\t')) {
+      inserted.chop(1);
+    }
+    const QString head = input.left(front), tail = input.right(back);
+    QString kept;
+    for (const QChar c : inserted) {
+      if (!Printable(c) || head.size() + kept.size() + tail.size() >= edit_.maxLength()) continue;
+      if (Takes(head + kept + c + tail)) kept += c;
+    }
+    if (kept.isEmpty()) return Invalid;  // nothing of it fits: the change is refused, as a key
+    input = head + kept + tail;
+    cursor = int(front + kept.size());
     return Acceptable;
   }
 
  private:
+  static bool Printable(QChar c) {
+    const char16_t u = c.unicode();
+    return u >= 0x20 && !(u >= 0x7F && u <= 0x9F) && u <= 0xFF;
+  }
+  bool Takes(const QString& text) const {
+    if (!std::all_of(text.begin(), text.end(), Printable)) return false;
+    // Only widening is stopped: a text that came in too wide can still be shortened.
+    return scrolls_ || Width(text) <= Width(before_) || Fits(text);
+  }
   bool Fits(const QString& text) const {
     QStyleOptionFrame option;
     option.initFrom(&edit_);
@@ -81,7 +111,7 @@ class EditValidator : public QValidator {
 
   QLineEdit& edit_;
   bool scrolls_;
-  int shownWidth_;
+  QString before_;
 };
 
 // Windows' dialog base units: the average width of the 52 letters and the cell height.
@@ -277,7 +307,13 @@ void TEdit::Prepare(QWidget& widget, unsigned flags) const {
 void TEdit::TransferIn(QWidget& widget, const std::byte* member) const {
   const char* text = reinterpret_cast<const char*>(member);
   const std::size_t length = strnlen(text, std::size_t(textLength_ - 1));
-  static_cast<QLineEdit&>(widget).setText(QString::fromLatin1(text, qsizetype(length)));
+  // The record's text goes in as it stands, even one wider than the box: the validator would
+  // cut it as if it were pasted.
+  auto& edit = static_cast<QLineEdit&>(widget);
+  const QValidator* validator = edit.validator();
+  edit.setValidator(nullptr);
+  edit.setText(QString::fromLatin1(text, qsizetype(length)));
+  edit.setValidator(validator);
 }
 
 void TEdit::TransferOut(const QWidget& widget, std::byte* member) const {
@@ -444,6 +480,18 @@ bool TDialog::TypeText(int id, std::string_view utf8) {
     QApplication::sendEvent(widget, &press);
     QApplication::sendEvent(widget, &release);
   }
+  return true;
+}
+
+bool TDialog::Paste(int id, std::string_view utf8) {
+  auto* edit = qobject_cast<QLineEdit*>(Widget(id));
+  if (!edit) return false;
+  QGuiApplication::clipboard()->setText(QString::fromUtf8(utf8.data(), qsizetype(utf8.size())));
+  edit->end(false);
+  QKeyEvent press(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier);
+  QKeyEvent release(QEvent::KeyRelease, Qt::Key_V, Qt::ControlModifier);
+  QApplication::sendEvent(edit, &press);
+  QApplication::sendEvent(edit, &release);
   return true;
 }
 

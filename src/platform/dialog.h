@@ -170,6 +170,8 @@ class TDialog {
   // ---- for the tests' modal scripts, while the dialog is up (false / empty otherwise)
   // Types `utf8` into the control key by key, as a keyboard would ('\b' is backspace).
   bool TypeText(int id, std::string_view utf8);
+  // Puts `utf8` on the clipboard and pastes it at the end of the control's text with Ctrl+V.
+  bool Paste(int id, std::string_view utf8);
   // Clicks the middle of the control with the left mouse button.
   bool Click(int id);
   bool Exists(int id) const;

@@ -273,6 +273,61 @@ TEST_F(Dialogs, AnEditWithoutSidewaysScrollingStopsWhenItIsVisiblyFull) {
   EXPECT_STREQ(wide.name, "WWWWWWW");
 }
 
+// A copied line brings its line end, a spreadsheet cell its tab, a long text more than fits: the
+// box takes what it can instead of refusing the whole paste.
+TEST_F(Dialogs, APasteKeepsWhatTheBoxTakes) {
+  struct Form {
+    char city[40];
+  };
+  class OneEdit : public TDialog {
+   public:
+    explicit OneEdit(Form& f) : TDialog(nullptr, 102) {
+      Add<TEdit>(101, 40);
+      SetTransferBuffer(f);
+    }
+  };
+  const std::string forty(40, 'W'), nearlyFull(35, 'x');
+  struct Case {
+    const char* already;
+    const char* pasted;
+    std::string stored;
+  } cases[] = {
+      {"", "Ann Lee\n", "Ann Lee"},
+      {"", "Ann Lee\r\n", "Ann Lee"},
+      {"", "Springfield\t", "Springfield"},
+      {"", "Spring\tfield\n\n", "Springfield"},  // a tab inside is no text either
+      {"", "Zo\u00eb \u20ac5", "Zo\xEB 5"},         // beyond Latin-1: left out
+      {"", forty.c_str(), std::string(39, 'W')},       // cut at the box's length
+      {"12 Elm", " Street\n", "12 Elm Street"},       // after what is there
+      {nearlyFull.c_str(), "Springfield\n", nearlyFull + "Spri"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pasted);
+    Form form{};
+    std::strcpy(form.city, c.already);
+    OneEdit dialog(form);
+    Run(dialog, [&](TDialog& d) {
+      d.Paste(101, c.pasted);
+      return IDOK;
+    });
+    EXPECT_EQ(std::string(form.city), c.stored);
+  }
+
+  // The name box does not scroll: a pasted name is cut where the box is visibly full, as typing
+  // stops there.
+  NameAndLevels typed{}, pasted{};
+  NameDialog typing(typed), pasting(pasted);
+  Run(typing, [](TDialog& d) {
+    d.TypeText(101, "WWWWWWWW");
+    return IDOK;
+  });
+  Run(pasting, [](TDialog& d) {
+    d.Paste(101, "WWWWWWWW\n");
+    return IDOK;
+  });
+  EXPECT_STREQ(pasted.name, typed.name);
+}
+
 TEST_F(Dialogs, ARecordWithoutItsZeroIsReadWithinTheMember) {
   NameAndLevels record{};
   std::memset(record.name, 'x', sizeof record.name);
