@@ -32,9 +32,9 @@ constexpr const char* kBuildLine = "Zindy's Quorble <WIN3.1> V2.0 (Linux build)"
 
 constexpr const char* kPrinterFailed[] = {
     "Printer initialization failed.\n",
-    "Be sure you have a printer installed under\n",
-    "Windows.  See your windows documentation on\n",
-    "the Print Manager to do so.\n",
+    "Be sure you have a printer set up as the\n",
+    "default printer in your desktop's printer\n",
+    "settings.\n",
 };
 
 // Cents as dollars after the sign, with a point before the last two digits and no leading zero:

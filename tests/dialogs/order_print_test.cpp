@@ -325,8 +325,8 @@ INSTANTIATE_TEST_SUITE_P(Resolutions, OrderPrintResolution,
 
 TEST_F(OrderPrint, APrinterThatCannotStartIsReportedAndNothingIsPrinted) {
   const std::string failed =
-      "Printer initialization failed.\nBe sure you have a printer installed under\n"
-      "Windows.  See your windows documentation on\nthe Print Manager to do so.\n";
+      "Printer initialization failed.\nBe sure you have a printer set up as the\n"
+      "default printer in your desktop's printer\nsettings.\n";
   struct Case {
     const char* what;
     std::optional<std::string> device;
