@@ -2,11 +2,13 @@
 // OwlMain. Kept apart so that test programs, which have a main of their own, never link it.
 #include <QString>
 #include <QtGlobal>
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -26,6 +28,17 @@ constexpr const char* kNoDesktop =
 std::string Env(const char* name) {
   const char* value = std::getenv(name);
   return value ? value : "";
+}
+
+// Started with standard input, output or error closed, the next file opened (the X connection)
+// would take its number, and any diagnostic line would go into the display's socket. Each one
+// closed is opened on /dev/null; taken in order, open() hands out the lowest free number.
+void OpenMissingStandardFiles() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    const int opened = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+    if (opened >= 0 && opened != fd) close(opened);  // a thread took the number first
+  }
 }
 
 bool X11Reachable() {
@@ -108,6 +121,7 @@ void OnQtMessage(QtMsgType type, const QMessageLogContext& context, const QStrin
 }  // namespace
 
 int main(int argc, char* argv[]) {
+  OpenMissingStandardFiles();
   platform::StartupMark("main");
   platform::CommandLine line;
   if (!platform::ParseCommandLine(argc, argv, line)) {
