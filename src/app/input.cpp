@@ -36,6 +36,7 @@ const TResponseEntry<TQuorbleWindow> kResponseTable[] = {
      }},
     {WM_TIMER, [](TQuorbleWindow& w, const TMessage& m) { w.EvTimer(m.param); }},
     {WM_ACTIVATE, [](TQuorbleWindow& w, const TMessage& m) { w.EvActivate(m.param, false, nullptr); }},
+    {WM_DESTROY, [](TQuorbleWindow& w, const TMessage&) { w.EvDestroy(); }},
 };
 
 }  // namespace

@@ -90,9 +90,11 @@ class TQuorbleWindow : public TFrameWindow {
   void EvKeyUp(unsigned key);
   void EvTimer(unsigned timerId);
   void EvActivate(unsigned active, bool minimized, TFrameWindow* other);
+  void EvDestroy();
 
   // ---- shell (app/)
   TFont CreateTableFont();
+  void ReleaseResources();  // every resource and the clip set, as the window closes
   void FlushMouseMessages();
   void RunHelpDialog();
   void SayCard(int slot);

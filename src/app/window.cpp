@@ -126,7 +126,14 @@ bool TQuorbleWindow::CanClose() {
     return false;
   }
   ShowClosingMessages();
+  ReleaseResources();
+  return true;
+}
 
+// Another program destroyed the window: nothing is left to ask, and the program ends.
+void TQuorbleWindow::EvDestroy() { ReleaseResources(); }
+
+void TQuorbleWindow::ReleaseResources() {
   tableFont.Delete();
   for (TBitmap* bitmap :
        {&bmpTable, &bmpCardBack, &bmpCardFace, &bmpFlyCard, &bmpFlyCardMask, &bmpFlySave,
@@ -150,7 +157,6 @@ bool TQuorbleWindow::CanClose() {
   platform::WinHelp(*this, kHelpFile, HELP_QUIT, 2);
   KillTimer(kBlinkTimer);
   platform::ClipCursor(std::nullopt);
-  return true;
 }
 
 int TQuorbleWindow::Random() { return int(random() >> 1); }

@@ -2,7 +2,6 @@
 #include "platform/system.h"
 
 #include <QGuiApplication>
-#include <QtGui/qguiapplication_platform.h>
 #include <xcb/xcb.h>
 #include <xcb/xfixes.h>
 
@@ -16,6 +15,7 @@
 #include "platform/testing.h"
 #include "platform/wayland.h"
 #include "platform/window_impl.h"
+#include "platform/x11.h"
 
 namespace platform {
 namespace {
@@ -81,12 +81,6 @@ struct Clip {
 Clip& ClipState() {
   static Clip clip;
   return clip;
-}
-
-xcb_connection_t* X11Connection() {
-  if (!qGuiApp || QGuiApplication::platformName() != QLatin1String("xcb")) return nullptr;
-  auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-  return x11 ? x11->connection() : nullptr;
 }
 
 void RemoveBarriers() {

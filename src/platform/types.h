@@ -71,6 +71,7 @@ constexpr unsigned HELP_QUIT = 2;
 constexpr unsigned HELP_CONTENTS = 3;
 
 // Window messages the game handles.
+constexpr unsigned WM_DESTROY = 0x0002;  // the window is gone (destroyed by another program)
 constexpr unsigned WM_ACTIVATE = 0x0006;
 constexpr unsigned WM_PAINT = 0x000F;
 constexpr unsigned WM_CLOSE = 0x0010;

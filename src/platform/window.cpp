@@ -23,6 +23,7 @@
 #include "platform/system.h"
 #include "platform/testing.h"
 #include "platform/window_impl.h"
+#include "platform/x11.h"
 
 namespace platform {
 
@@ -574,6 +575,12 @@ bool TFrameWindow::Create() {
     widget->show();
   }
   impl_->Relayout();
+  // Gone from the screen without a close request: the frame's owner closes as after a confirmed
+  // quit, with no questions, and the program ends.
+  platform::WatchForOutsideDestruction(*widget, [this] {
+    Dispatch(TMessage{WM_DESTROY, 0, {}});
+    Destroy();
+  });
   QWindow* handle = widget->windowHandle();
   if (handle && !handle->isExposed()) {
     handle->installEventFilter(new platform::FirstExposure(*this, widget));
@@ -642,6 +649,8 @@ int TFrameWindow::MessageBox(std::string_view text, std::string_view caption, un
   if (const int answer = platform::test::RunModalScript(record); answer >= 0) return answer;
 
   const bool yesNo = (type & 0xF) == MB_YESNO;
+  // The window was destroyed by another program: nobody is left to answer its boxes.
+  if (impl_->destroyed) return yesNo ? IDNO : IDOK;
   QMessageBox box(impl_->widget && !impl_->destroyed ? impl_->widget.data() : nullptr);
   box.setWindowTitle(QString::fromLatin1(caption.data(), qsizetype(caption.size())));
   box.setText(QString::fromLatin1(text.data(), qsizetype(text.size())));
@@ -649,6 +658,7 @@ int TFrameWindow::MessageBox(std::string_view text, std::string_view caption, un
   box.setStandardButtons(yesNo ? (QMessageBox::Yes | QMessageBox::No) : QMessageBox::Ok);
   box.setWindowModality(Qt::ApplicationModal);
   box.setFont(platform::ScaledFont(impl_->layout.factor));
+  if (caption.empty()) platform::ClearWindowTitle(box);
   const int result = box.exec();
   if (yesNo) return result == QMessageBox::Yes ? IDYES : IDNO;
   return IDOK;

@@ -112,6 +112,24 @@ TEST_F(MainWindow, TheClosingMessagesComeBeforeAnyRelease) {
   EXPECT_EQ(Live(), before);
 }
 
+// Another program destroyed the window (a dock, a session tool): no question, no closing
+// messages, and everything released as after a confirmed quit, on the table and on the puzzle.
+TEST_F(MainWindow, DestroyedFromOutsideReleasesEverythingWithoutAsking) {
+  for (const bool puzzle : {false, true}) {
+    SCOPED_TRACE(puzzle ? "puzzle" : "table");
+    platform::test::ClearModalLog();
+    TQuorbleWindow w(nullptr, "test");
+    w.LoadClips(puzzle ? 0 : 1);
+    w.puzzleMode = puzzle ? 1 : 0;
+    w.SetTimer(1, 10000);
+    w.Dispatch(TMessage{WM_DESTROY, 0, {}});
+    EXPECT_TRUE(ModalLog().empty());
+    EXPECT_EQ(Live(), before);
+    EXPECT_FALSE(w.TimerRunning(1));
+    EXPECT_FALSE(platform::CursorClip().has_value());
+  }
+}
+
 TEST_F(MainWindow, ActivationConfinesThePointerAndDeactivationFreesIt) {
   TQuorbleWindow w(nullptr, "test");
   w.Dispatch(TMessage{WM_ACTIVATE, WA_INACTIVE, {}});
