@@ -3,10 +3,14 @@
 #include "platform/help.h"
 
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QPointer>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTextBrowser>
+#include <QStyle>
 #include <QUrl>
+#include <algorithm>
 #include <string>
 
 #include "platform/system.h"
@@ -34,6 +38,23 @@ std::string DocumentFor(std::string_view helpFile) {
   return "help/" + name + ".html";
 }
 
+// The viewer at its size where the screen's work area (the screen less its panels) has room for
+// it, smaller where it has not, and wholly inside that area. The window manager's frame counts:
+// before it is known, a title bar of the style's height is allowed for.
+void FitIntoWorkArea(QWidget& viewer) {
+  const QScreen* screen = viewer.screen() ? viewer.screen() : QGuiApplication::primaryScreen();
+  if (!screen) return;
+  const QRect area = screen->availableGeometry();
+  QSize frame = viewer.frameGeometry().size() - viewer.size();
+  if (frame.isEmpty()) frame = QSize(0, viewer.style()->pixelMetric(QStyle::PM_TitleBarHeight));
+  const QSize size(std::min(kViewerWidth, area.width() - frame.width()),
+                   std::min(kViewerHeight, area.height() - frame.height()));
+  viewer.resize(size);
+  const QPoint at = viewer.frameGeometry().topLeft();
+  viewer.move(std::clamp(at.x(), area.left(), area.right() + 1 - size.width() - frame.width()),
+              std::clamp(at.y(), area.top(), area.bottom() + 1 - size.height() - frame.height()));
+}
+
 QTextBrowser& OpenViewer() {
   QPointer<QTextBrowser>& viewer = Viewer();
   if (!viewer) {
@@ -43,7 +64,6 @@ QTextBrowser& OpenViewer() {
     viewer->setWindowTitle(QStringLiteral("Zindy's Quorble Help"));
     viewer->setOpenExternalLinks(false);
     viewer->setOpenLinks(true);
-    viewer->resize(kViewerWidth, kViewerHeight);
     viewer->document()->setDocumentMargin(kMarginPx);
   }
   return *viewer;
@@ -77,6 +97,7 @@ bool WinHelp(TFrameWindow&, std::string_view helpFile, unsigned command, unsigne
   }
   viewer.verticalScrollBar()->setValue(0);  // the contents are at the top
   viewer.horizontalScrollBar()->setValue(0);
+  FitIntoWorkArea(viewer);
   viewer.show();
   viewer.raise();
   viewer.activateWindow();

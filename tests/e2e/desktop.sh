@@ -1,0 +1,119 @@
+#!/usr/bin/env bash
+# The real program on a small 640 x 480 X screen, treated as desktops treat it: started with
+# standard error closed and a sound card that is not there (ALSA complains on the closed
+# descriptor), the hidden message's box with its empty title, the help viewer on a screen smaller
+# than the viewer, and the main window destroyed by another program (as docks and session tools
+# do), after which the game must end by itself.
+# Usage: tests/e2e/desktop.sh <build dir>   Needs Xvfb, xdotool and xprop.
+set -euo pipefail
+build=$(cd "${1:?usage: $0 <build dir>}" && pwd)
+program=$build/zindys-quorble
+[ -x "$program" ] || { echo "desktop: build $program first" >&2; exit 1; }
+for tool in Xvfb xdotool xprop; do
+  command -v "$tool" >/dev/null || { echo "desktop: $tool is missing" >&2; exit 1; }
+done
+
+work=$(mktemp -d /tmp/zq-desktop.XXXXXX)
+chmod 700 "$work"
+xvfb=""
+game=""
+cleanup() {
+  set +e
+  for pid in $game $xvfb; do
+    kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
+  done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 1' INT TERM HUP
+
+fail() {
+  echo "desktop: $*" >&2
+  exit 1
+}
+
+n=70
+while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
+export DISPLAY=:$n
+Xvfb "$DISPLAY" -screen 0 640x480x24 -noreset -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb=$!
+for _ in $(seq 100); do
+  xdotool getdisplaygeometry >/dev/null 2>&1 && break
+  sleep 0.05
+done
+xdotool getdisplaygeometry >/dev/null 2>&1 || fail "Xvfb did not start on $DISPLAY"
+
+# The id of the visible window whose title is exactly $1, waiting up to $2 seconds.
+window() {
+  local id=""
+  for _ in $(seq $(($2 * 20))); do
+    id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1) && [ -n "$id" ] && break
+    sleep 0.05
+  done
+  echo "$id"
+}
+# Clicks dialog units ($2, $3) of the dialog $1, whose template is $4 x $5 dialog units.
+click_units() {
+  eval "$(xdotool getwindowgeometry --shell "$1")"
+  xdotool mousemove $((X + WIDTH * $2 / $4)) $((Y + HEIGHT * $3 / $5)) click 1
+}
+
+echo "== started with standard error closed"
+mkdir -m 700 "$work/runtime"
+(cd "$work" && XDG_RUNTIME_DIR="$work/runtime" SDL_AUDIODRIVER=alsa AUDIODEV=hw:37,0 \
+  QT_QPA_PLATFORM=xcb exec "$program" 2>&-) &
+game=$!
+main=$(window "Zindy's Quorble V2.0" 20)
+[ -n "$main" ] || fail "the main window did not appear"
+dialog=$(window "Enter Player Name" 20)
+[ -n "$dialog" ] || fail "the game hung: no setup dialog after the greeting"
+xdotool windowfocus --sync "$dialog" key Return
+sleep 1
+echo "  ok: the greeting and the setup dialog came"
+
+echo "== the hidden message's box"
+xdotool windowfocus --sync "$main" 2>/dev/null || true
+xdotool type --delay 60 tabby
+box=""
+for _ in $(seq 100); do
+  for id in $(xdotool search --onlyvisible --classname zindys-quorble 2>/dev/null); do
+    [ "$id" = "$main" ] || box=$id
+  done
+  [ -n "$box" ] && break
+  sleep 0.05
+done
+[ -n "$box" ] || fail "typing the key word showed no box"
+titles=$(xprop -id "$box" _NET_WM_NAME WM_NAME)
+grep -q '^_NET_WM_NAME(UTF8_STRING) = $' <<<"$titles" && grep -q '^WM_NAME(STRING) = $' <<<"$titles" ||
+  fail "the box's title is not empty: $titles"
+echo "  ok: the box's title is empty (_NET_WM_NAME and WM_NAME)"
+xdotool windowfocus --sync "$box" key Return 2>/dev/null || true
+for _ in $(seq 40); do xprop -id "$box" WM_STATE 2>/dev/null | grep -q Normal || break; sleep 0.05; done
+
+echo "== the help viewer on a 640 x 480 screen"
+xdotool mousemove --window "$main" 34 423 click 1
+help=$(window "Help" 10)
+[ -n "$help" ] || fail "the help button opened no dialog"
+click_units "$help" 32 35 143 97   # the "Help" choice
+click_units "$help" 76 75 143 97   # OK
+viewer=$(window "Zindy's Quorble Help" 10)
+[ -n "$viewer" ] || fail "no help viewer"
+eval "$(xdotool getwindowgeometry --shell "$viewer")"
+[ "$X" -ge 0 ] && [ "$Y" -ge 0 ] && [ $((X + WIDTH)) -le 640 ] && [ $((Y + HEIGHT)) -le 480 ] ||
+  fail "the viewer (${WIDTH}x$HEIGHT at $X,$Y) does not lie inside the 640 x 480 screen"
+echo "  ok: the viewer is ${WIDTH}x$HEIGHT at $X,$Y"
+
+echo "== the main window destroyed by another program"
+xdotool windowclose "$main"
+for _ in $(seq 100); do kill -0 "$game" 2>/dev/null || break; sleep 0.05; done
+kill -0 "$game" 2>/dev/null && fail "the game is still running 5 s after its window was destroyed"
+set +e
+wait "$game"
+code=$?
+set -e
+game=""
+[ "$code" -eq 0 ] || fail "the game ended with status $code"
+[ -z "$(xdotool search --onlyvisible --name "^Zindy's Quorble Help\$" 2>/dev/null)" ] ||
+  fail "the help viewer stayed on the screen"
+echo "  ok: the game ended by itself, with status 0, and took its help viewer with it"
+echo "desktop: passed"
