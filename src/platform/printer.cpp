@@ -32,6 +32,39 @@ bool SameWord(std::string_view a, std::string_view b) {
   });
 }
 
+// The profile entry separates its fields with commas, which a print queue's name may hold
+// ("Office,2"): in the entry the name's commas, and the percent signs that mark them, are written
+// as %2C and %25, and TPrintDC::Create reads them back.
+std::string EntryName(const std::string& name) {
+  std::string entry;
+  for (const char c : name) {
+    if (c == ',') {
+      entry += "%2C";
+    } else if (c == '%') {
+      entry += "%25";
+    } else {
+      entry += c;
+    }
+  }
+  return entry;
+}
+
+std::string QueueName(std::string_view entry) {
+  std::string name;
+  for (std::size_t i = 0; i < entry.size(); ++i) {
+    if (entry.substr(i, 3) == "%2C") {
+      name += ',';
+      i += 2;
+    } else if (entry.substr(i, 3) == "%25") {
+      name += '%';
+      i += 2;
+    } else {
+      name += entry[i];
+    }
+  }
+  return name;
+}
+
 }  // namespace
 
 struct PrinterImpl {
@@ -57,7 +90,7 @@ std::string GetProfileString(std::string_view section, std::string_view entry,
   if (setup.recording) return std::string(kRecorderName) + ",recorder,REC:";
   const QPrinterInfo printer = QPrinterInfo::defaultPrinter();
   if (printer.isNull() || printer.printerName().isEmpty()) return std::string(defaultValue);
-  const std::string name = printer.printerName().toStdString();
+  const std::string name = EntryName(printer.printerName().toLocal8Bit().toStdString());
   return name + ",cups," + "cups:/" + name;
 }
 
@@ -80,8 +113,9 @@ std::unique_ptr<TPrintDC> TPrintDC::Create(std::string_view, std::string_view de
     if (device != platform::kRecorderName) return nullptr;
     impl->recording = true;
   } else {
+    const std::string name = platform::QueueName(device);
     const QPrinterInfo info =
-        QPrinterInfo::printerInfo(QString::fromLocal8Bit(device.data(), qsizetype(device.size())));
+        QPrinterInfo::printerInfo(QString::fromLocal8Bit(name.data(), qsizetype(name.size())));
     if (info.isNull()) return nullptr;
     impl->printer = std::make_unique<QPrinter>(info, QPrinter::HighResolution);
     if (!impl->printer->isValid()) return nullptr;

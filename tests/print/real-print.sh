@@ -8,7 +8,10 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 build=${1:-build/test}
 program="$build/tests/print/real_print_order"
-queue=ZQ_Order_PDF
+# A comma in the queue's name, as CUPS allows ("Office,2"): the profile entry, whose fields are
+# separated by commas, must not lose it.
+queue=ZQ_Order,2
+entry_name=${queue//,/%2C}
 conf=/etc/cups/cups-pdf.conf
 
 if [ "$(id -u)" -ne 0 ]; then
@@ -61,7 +64,7 @@ lpadmin -d "$queue"
 
 echo "== printing an order form on $queue"
 "$program" | tee "$out/run1.txt"
-grep -q "^profile device: $queue," "$out/run1.txt"
+grep -q "^profile device: $entry_name,cups,cups:/$entry_name\$" "$out/run1.txt"
 grep -q "message box \[printing\]: Turn on your printer and press ENTER" "$out/run1.txt"
 if grep -q "initialization failed" "$out/run1.txt"; then
   echo "real-print: the printer did not start" >&2
