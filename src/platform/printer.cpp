@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "platform/print_server.h"
 #include "platform/types.h"
 
 namespace platform {
@@ -88,9 +89,13 @@ std::string GetProfileString(std::string_view section, std::string_view entry,
   const PrintSetup& setup = Setup();
   if (setup.deviceEntry) return *setup.deviceEntry;
   if (setup.recording) return std::string(kRecorderName) + ",recorder,REC:";
-  const QPrinterInfo printer = QPrinterInfo::defaultPrinter();
-  if (printer.isNull() || printer.printerName().isEmpty()) return std::string(defaultValue);
-  const std::string name = EntryName(printer.printerName().toLocal8Bit().toStdString());
+  auto queue = std::make_shared<std::string>();
+  const bool answered = AskPrintServer([queue] {
+    const QPrinterInfo printer = QPrinterInfo::defaultPrinter();
+    if (!printer.isNull()) *queue = printer.printerName().toLocal8Bit().toStdString();
+  });
+  if (!answered || queue->empty()) return std::string(defaultValue);
+  const std::string name = EntryName(*queue);
   return name + ",cups," + "cups:/" + name;
 }
 
@@ -113,12 +118,17 @@ std::unique_ptr<TPrintDC> TPrintDC::Create(std::string_view, std::string_view de
     if (device != platform::kRecorderName) return nullptr;
     impl->recording = true;
   } else {
-    const std::string name = platform::QueueName(device);
-    const QPrinterInfo info =
-        QPrinterInfo::printerInfo(QString::fromLocal8Bit(name.data(), qsizetype(name.size())));
-    if (info.isNull()) return nullptr;
-    impl->printer = std::make_unique<QPrinter>(info, QPrinter::HighResolution);
-    if (!impl->printer->isValid()) return nullptr;
+    // Finding the queue and reading its driver's page sizes both ask the print server.
+    const QString name = QString::fromLocal8Bit(QByteArray::fromStdString(platform::QueueName(device)));
+    auto found = std::make_shared<std::unique_ptr<QPrinter>>();
+    const bool answered = platform::AskPrintServer([found, name] {
+      const QPrinterInfo info = QPrinterInfo::printerInfo(name);
+      if (info.isNull()) return;
+      auto printer = std::make_unique<QPrinter>(info, QPrinter::HighResolution);
+      if (printer->isValid()) *found = std::move(printer);
+    });
+    if (!answered || !*found) return nullptr;
+    impl->printer = std::move(*found);
   }
   return std::unique_ptr<TPrintDC>(new TPrintDC(std::move(impl)));
 }

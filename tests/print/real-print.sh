@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Prints a complete order form for real: cupsd with a cups-pdf queue as the default printer, the
 # game's PrintOrderForm, the PDF read back with pdftotext. Then, with no default printer, the
-# program must report "Printer initialization failed." and print nothing.
+# program must report "Printer initialization failed." and print nothing; so it must, within
+# seconds, when the print server stops answering.
 # Usage: tests/print/real-print.sh [build dir]   (as root; needs cups, printer-driver-cups-pdf,
 # poppler-utils). Leaves the system as it found it.
 set -euo pipefail
@@ -30,8 +31,10 @@ conf_saved="$out/cups-pdf.conf.saved"
 started_cupsd=""
 previous_default=""
 
+stopped=""
 cleanup() {
   set +e
+  [ -n "$stopped" ] && kill -CONT "$stopped"
   lpadmin -x "$queue" 2>/dev/null
   [ -n "$previous_default" ] && lpadmin -d "$previous_default" 2>/dev/null
   [ -f "$conf_saved" ] && cp -p "$conf_saved" "$conf"
@@ -123,6 +126,23 @@ order=$(grep -nF -e "Order form for" -e "Name:" -e "Subtotal:" -e "Total:" -e "P
   "$out/order.txt" | cut -d: -f1 | tr '\n' ' ')
 sorted=$(echo "$order" | tr ' ' '\n' | grep . | sort -n | tr '\n' ' ')
 [ "$order" = "$sorted" ] || { echo "real-print: rows out of order: $order" >&2; exit 1; }
+
+echo "== a print server that stops answering"
+# Stopped, not gone: its socket still takes connections, and CUPS's own waits would last a minute
+# each. The game must give up within seconds, its event loop running meanwhile.
+cupsd_pid=${started_cupsd:-$(pidof cupsd | cut -d' ' -f1)}
+kill -STOP "$cupsd_pid"
+stopped=$cupsd_pid
+timeout -s KILL 60 "$program" | tee "$out/run3.txt"
+kill -CONT "$cupsd_pid"
+stopped=""
+grep -q "message box \[Error\]: Printer initialization failed." "$out/run3.txt" ||
+  { echo "real-print: a stopped print server was not reported" >&2; exit 1; }
+read -r took ticks < <(sed -n 's/^printing took \([0-9]*\) ms, \([0-9]*\) ticks.*/\1 \2/p' "$out/run3.txt")
+[ "${took:-99999}" -le 8000 ] || { echo "real-print: the game waited ${took:-?} ms for the stopped server" >&2; exit 1; }
+[ "$ticks" -ge $((took / 50 / 2)) ] ||
+  { echo "real-print: the event loop stood still while the server was asked ($ticks ticks in $took ms)" >&2; exit 1; }
+echo "  ok: gave up after $took ms; the event loop ran meanwhile ($ticks ticks of 50 ms)"
 
 echo "== without a default printer"
 if [ -n "$previous_default" ]; then

@@ -1,6 +1,8 @@
 // Prints a complete order form on the default printer through the game's own PrintOrderForm,
 // answering every message box with OK and writing what it showed to standard output.
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QTimer>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -35,7 +37,17 @@ int main(int argc, char** argv) {
     std::printf("printer resolution: %d x %d dpi\n", printer->GetDeviceCaps(LOGPIXELSX),
                 printer->GetDeviceCaps(LOGPIXELSY));
   }
+  // While the print server is asked, the program's event loop must go on (painting, the window
+  // manager's pings): a timer counts how often it got through.
+  int ticks = 0;
+  QTimer timer;
+  QObject::connect(&timer, &QTimer::timeout, [&ticks] { ++ticks; });
+  timer.start(50);
+  QElapsedTimer took;
+  took.start();
   window.PrintOrderForm();
+  std::printf("printing took %lld ms, %d ticks of a 50 ms timer meanwhile\n",
+              static_cast<long long>(took.elapsed()), ticks);
   std::fflush(stdout);
   return 0;
 }
