@@ -2,6 +2,7 @@
 #include "platform/application.h"
 
 #include <QApplication>
+#include <QThreadPool>
 #include <charconv>
 
 #include "platform/window_impl.h"
@@ -25,6 +26,9 @@ TApplication::TApplication(std::string_view name) : name_(name) {
     QApplication::setQuitOnLastWindowClosed(false);
   }
   platform::StartupMark("toolkit");
+  // The toolkit's shared threads (the help viewer and printing start several) end as soon as
+  // their work is done, instead of idling on for half a minute.
+  QThreadPool::globalInstance()->setExpiryTimeout(0);
   QCoreApplication::setApplicationName(QStringLiteral("zindys-quorble"));
   QGuiApplication::setDesktopFileName(QStringLiteral("zindys-quorble"));
 }
@@ -48,6 +52,7 @@ int TApplication::Run() {
   QApplication::setQuitOnLastWindowClosed(false);
   const int result = QApplication::exec();
   mainWindow_.reset();
+  QThreadPool::globalInstance()->waitForDone();  // work still under way ends before we do
   return result;
 }
 

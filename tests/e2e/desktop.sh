@@ -2,8 +2,9 @@
 # The real program on a small 640 x 480 X screen, treated as desktops treat it: started with
 # standard error closed and a sound card that is not there (ALSA complains on the closed
 # descriptor), the hidden message's box with its empty title, the help viewer on a screen smaller
-# than the viewer, and the main window destroyed by another program (as docks and session tools
-# do), after which the game must end by itself.
+# than the viewer (and the toolkit's pooled threads it keeps busy, which must end), and the main
+# window destroyed by another program (as docks and session tools do), after which the game must
+# end by itself.
 # Usage: tests/e2e/desktop.sh <build dir>   Needs Xvfb, xdotool and xprop.
 set -euo pipefail
 build=$(cd "${1:?usage: $0 <build dir>}" && pwd)
@@ -102,6 +103,11 @@ eval "$(xdotool getwindowgeometry --shell "$viewer")"
 [ "$X" -ge 0 ] && [ "$Y" -ge 0 ] && [ $((X + WIDTH)) -le 640 ] && [ $((Y + HEIGHT)) -le 480 ] ||
   fail "the viewer (${WIDTH}x$HEIGHT at $X,$Y) does not lie inside the 640 x 480 screen"
 echo "  ok: the viewer is ${WIDTH}x$HEIGHT at $X,$Y"
+# Opening the viewer keeps several of the toolkit's pooled threads busy; none may idle on.
+pooled() { cat /proc/"$game"/task/*/comm 2>/dev/null | grep -c '^Thread (pooled)' || true; }
+for _ in $(seq 40); do [ "$(pooled)" -eq 0 ] && break; sleep 0.05; done
+[ "$(pooled)" -eq 0 ] || fail "$(pooled) pooled threads idle on 2 s after the viewer opened"
+echo "  ok: no pooled thread idles on once the viewer is open"
 
 echo "== the main window destroyed by another program"
 xdotool windowclose "$main"

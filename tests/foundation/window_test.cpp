@@ -2,10 +2,17 @@
 // every resource when the user confirms it.
 #include <gtest/gtest.h>
 
+#include <QThreadPool>
+#include <chrono>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "app/quorble_window.h"
+#include "platform/application.h"
 #include "platform/testing.h"
 
 namespace {
@@ -141,6 +148,35 @@ TEST_F(MainWindow, ActivationConfinesThePointerAndDeactivationFreesIt) {
   EXPECT_EQ(platform::CursorClip()->bottom, screen.GetDeviceCaps(VERTRES) - 5);
   Answer(IDYES);
   w.CanClose();
+}
+
+// Threads the toolkit keeps for work such as loading the help viewer's pictures: idle ones are not
+// kept waiting for more.
+int PooledThreads() {
+  int count = 0;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+    std::string name;
+    std::getline(std::ifstream(task.path() / "comm"), name);
+    if (name.rfind("Thread (pooled)", 0) == 0) ++count;
+  }
+  return count;
+}
+
+TEST(Application, TheToolkitsPooledThreadsEndWhenTheirWorkIsDone) {
+  TApplication app("test");
+  for (int i = 0; i < 4; ++i) {
+    QThreadPool::globalInstance()->start(
+        [] { std::this_thread::sleep_for(std::chrono::milliseconds(200)); });
+  }
+  for (int i = 0; i < 100 && PooledThreads() == 0; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));  // each names itself as it starts
+  }
+  EXPECT_GT(PooledThreads(), 0);
+  QThreadPool::globalInstance()->waitForDone();
+  for (int i = 0; i < 100 && PooledThreads() > 0; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_EQ(PooledThreads(), 0);
 }
 
 }  // namespace
