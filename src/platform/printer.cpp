@@ -8,6 +8,7 @@
 #include <cctype>
 
 #include "platform/print_server.h"
+#include "platform/spool.h"
 #include "platform/types.h"
 
 namespace platform {
@@ -108,6 +109,7 @@ TPrintDC::TPrintDC(std::unique_ptr<platform::PrinterImpl> impl) : impl_(std::mov
 TPrintDC::~TPrintDC() {
   // Qt's print engines cannot cancel a job once drawing has begun: a document left open is ended.
   if (impl_->painter.isActive()) impl_->painter.end();
+  if (!impl_->recording) platform::RemoveSpool();
 }
 
 std::unique_ptr<TPrintDC> TPrintDC::Create(std::string_view, std::string_view device,
@@ -158,7 +160,10 @@ bool TPrintDC::StartPage() {
     p.Recorded()->pages.emplace_back();
   } else if (!p.painter.isActive()) {
     // Drawing begins with the first page, so a document that never got one prints nothing.
-    if (!p.painter.begin(p.printer.get())) return false;
+    if (!platform::OpenWithOwnSpool([&p] { return p.painter.begin(p.printer.get()); })) {
+      platform::RemoveSpool();
+      return false;
+    }
   } else if (!p.printer->newPage()) {
     return false;
   }
@@ -190,6 +195,7 @@ bool TPrintDC::EndDoc() {
     doc->ended = true;
   } else if (!p.recording) {
     printed = p.painter.isActive() && p.painter.end();
+    platform::RemoveSpool();  // handed to the print system, which has read it
   }
   p.docOpen = false;
   return printed && p.pagesEnded > 0;

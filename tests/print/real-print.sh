@@ -2,7 +2,8 @@
 # Prints a complete order form for real: cupsd with a cups-pdf queue as the default printer, the
 # game's PrintOrderForm, the PDF read back with pdftotext. Then, with no default printer, the
 # program must report "Printer initialization failed." and print nothing; so it must, within
-# seconds, when the print server stops answering.
+# seconds, when the print server stops answering. Ended from outside while the "Turn on your
+# printer" box is up, it must leave no spool file behind.
 # Usage: tests/print/real-print.sh [build dir]   (as root; needs cups, printer-driver-cups-pdf,
 # poppler-utils). Leaves the system as it found it.
 set -euo pipefail
@@ -32,8 +33,10 @@ started_cupsd=""
 previous_default=""
 
 stopped=""
+xvfb=""
 cleanup() {
   set +e
+  [ -n "$xvfb" ] && kill "$xvfb"
   [ -n "$stopped" ] && kill -CONT "$stopped"
   lpadmin -x "$queue" 2>/dev/null
   [ -n "$previous_default" ] && lpadmin -d "$previous_default" 2>/dev/null
@@ -126,6 +129,34 @@ order=$(grep -nF -e "Order form for" -e "Name:" -e "Subtotal:" -e "Total:" -e "P
   "$out/order.txt" | cut -d: -f1 | tr '\n' ' ')
 sorted=$(echo "$order" | tr ' ' '\n' | grep . | sort -n | tr '\n' ' ')
 [ "$order" = "$sorted" ] || { echo "real-print: rows out of order: $order" >&2; exit 1; }
+
+echo "== ended while the \"Turn on your printer\" box is up"
+# Its spool file is the print system's temporary file, made in TMPDIR: none may be left behind.
+spool="$out/spool"
+mkdir -m 700 "$spool" "$out/runtime"
+ended_while_holding() {  # what, command that ends it
+  local what=$1 end=$2 pid
+  TMPDIR="$spool" XDG_RUNTIME_DIR="$out/runtime" "$program" hold >"$out/hold.txt" 2>&1 &
+  pid=$!
+  for _ in $(seq 200); do grep -q "message box \[printing\]" "$out/hold.txt" && break; sleep 0.05; done
+  grep -q "message box \[printing\]" "$out/hold.txt" || { echo "real-print: $what: no printing box" >&2; cat "$out/hold.txt" >&2; exit 1; }
+  [ -n "$(ls -A "$spool")" ] || { echo "real-print: $what: no spool file while the box is up" >&2; exit 1; }
+  eval "$end"
+  for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
+  kill -KILL "$pid" 2>/dev/null && { echo "real-print: $what: the program did not end" >&2; exit 1; }
+  wait "$pid" 2>/dev/null || true
+  [ -z "$(ls -A "$spool")" ] || { echo "real-print: $what: left behind: $(ls -A "$spool")" >&2; exit 1; }
+  echo "  ok: $what: the program ended and its spool file went with it"
+}
+ended_while_holding "SIGTERM" 'kill -TERM "$pid"'
+if command -v Xvfb >/dev/null; then
+  n=60
+  while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
+  Xvfb ":$n" -screen 0 640x480x24 -noreset -nolisten tcp >/dev/null 2>&1 &
+  xvfb=$!
+  for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.05; done
+  DISPLAY=":$n" QT_QPA_PLATFORM=xcb ended_while_holding "the X server gone" 'kill "$xvfb"; wait "$xvfb" 2>/dev/null; xvfb=""'
+fi
 
 echo "== a print server that stops answering"
 # Stopped, not gone: its socket still takes connections, and CUPS's own waits would last a minute

@@ -1,7 +1,9 @@
 // Prints a complete order form on the default printer through the game's own PrintOrderForm,
 // answering every message box with OK and writing what it showed to standard output.
+// Usage: real_print_order [hold]
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
@@ -17,8 +19,15 @@ int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   setenv("SDL_AUDIODRIVER", "dummy", 0);
   QApplication app(argc, argv);
-  platform::test::SetModalScript([](const platform::test::ModalRecord& r) {
+  // "hold": the "Turn on your printer" box stays up, its event loop running, until the program is
+  // ended from outside.
+  const bool hold = argc > 1 && std::strcmp(argv[1], "hold") == 0;
+  platform::test::SetModalScript([hold](const platform::test::ModalRecord& r) {
     std::printf("message box [%s]: %s\n", r.caption.c_str(), r.text.c_str());
+    if (hold && r.caption == "printing") {
+      std::fflush(stdout);
+      QEventLoop().exec();
+    }
     return IDOK;
   });
 
