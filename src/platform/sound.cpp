@@ -1,13 +1,16 @@
-// The sound player on SDL's audio subsystem: a WAV image is parsed from memory, converted to the
-// device's format and queued, replacing whatever still played. Without a sound device every
-// clip is silence and the game goes on.
+// The sound player: a WAV image is parsed from memory by SDL, converted to the device's format and
+// handed to the desktop's sound server (or to one of SDL's own drivers where there is none),
+// replacing whatever still played. Without a sound device every clip is silence and the game
+// goes on.
 #include "platform/sound.h"
 
-#include <SDL.h>
-
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
 
+#include "platform/sound_libs.h"
+#include "platform/sound_server.h"
 #include "platform/system.h"
 #include "platform/testing.h"
 
@@ -24,6 +27,8 @@ constexpr std::size_t kMaxConvertedBytes = 64u << 20;
 
 struct Device {
   bool tried = false;
+  const sound::Sdl* sdl = nullptr;
+  sound::ServerStream* server = nullptr;
   SDL_AudioDeviceID id = 0;
   SDL_AudioSpec format{};
 };
@@ -34,69 +39,106 @@ Device& TheDevice() {
 }
 
 bool OpenOn(const char* driver, Device& d) {
-  if (SDL_AudioInit(driver) != 0) return false;
+  const sound::Sdl& sdl = *d.sdl;
+  if (sdl.SDL_AudioInit(driver) != 0) return false;
   SDL_AudioSpec want{};
   want.freq = 22050;
   want.format = AUDIO_S16SYS;
   want.channels = 1;
-  // About 23 ms a period: a clip starts within one, in step with the mouth, and the audio thread
-  // wakes seldom enough to cost next to nothing while nothing plays.
+  // About 23 ms a period: a clip starts within one, in step with the mouth.
   want.samples = 512;
-  d.id = SDL_OpenAudioDevice(nullptr, 0, &want, &d.format, 0);
+  d.id = sdl.SDL_OpenAudioDevice(nullptr, 0, &want, &d.format, 0);
   if (d.id == 0) {
-    SDL_AudioQuit();
+    sdl.SDL_AudioQuit();
     return false;
   }
-  SDL_PauseAudioDevice(d.id, 0);
+  sdl.SDL_PauseAudioDevice(d.id, 0);
   return true;
+}
+
+// The desktop's sound server unless the environment names another of SDL's drivers.
+bool WantServer() {
+  const char* driver = std::getenv("SDL_AUDIODRIVER");
+  return !driver || !*driver || std::strcmp(driver, "pulseaudio") == 0 ||
+         std::strcmp(driver, "pulse") == 0;
 }
 
 Device& OpenDevice() {
   Device& d = TheDevice();
   if (d.tried) return d;
   d.tried = true;
-  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  SDL_SetHint(SDL_HINT_WAVE_TRUNCATION, "verystrict");
-  SDL_SetHint(SDL_HINT_WAVE_RIFF_CHUNK_SIZE, "force");
-  // SDL's own choice first; without a sound server it fails on ALSA, so fall back to silence.
+  d.sdl = sound::SdlLibrary();
+  if (!d.sdl) {
+    std::fprintf(stderr, "zindys-quorble: no sound library; playing silently\n");
+    return d;
+  }
+  const sound::Sdl& sdl = *d.sdl;
+  sdl.SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  sdl.SDL_SetHint(SDL_HINT_WAVE_TRUNCATION, "verystrict");
+  sdl.SDL_SetHint(SDL_HINT_WAVE_RIFF_CHUNK_SIZE, "force");
+  if (WantServer() && (d.server = sound::ServerStream::Open())) {
+    d.format.freq = sound::kServerRate;
+    d.format.format = AUDIO_S16LSB;
+    d.format.channels = sound::kServerChannels;
+    return d;
+  }
+  // SDL's own choice next; without a sound server it fails on ALSA, so fall back to silence.
   // A driver named in SDL_AUDIODRIVER that is missing or cannot start fails the init itself.
-  const bool initialised = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+  const bool initialised = sdl.SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
   if (!(initialised && OpenOn(nullptr, d)) && !OpenOn("dummy", d)) {
     std::fprintf(stderr, "zindys-quorble: no sound device (%s); playing silently\n",
-                 SDL_GetError());
+                 sdl.SDL_GetError());
   }
   return d;
 }
 
-bool Queue(const std::vector<std::byte>& bytes) {
-  Device& d = OpenDevice();
-  if (d.id == 0) return false;
-  SDL_ClearQueuedAudio(d.id);
-  SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), int(bytes.size()));
+// The clip's samples in the device's format; false for anything that is no playable clip.
+bool Decode(const Device& d, const std::vector<std::byte>& bytes, std::vector<std::uint8_t>& pcm) {
+  const sound::Sdl& sdl = *d.sdl;
+  SDL_RWops* rw = sdl.SDL_RWFromConstMem(bytes.data(), int(bytes.size()));
   if (!rw) return false;
   SDL_AudioSpec wave{};
   Uint8* buffer = nullptr;
   Uint32 length = 0;
-  if (!SDL_LoadWAV_RW(rw, 1, &wave, &buffer, &length)) return false;
+  if (!sdl.SDL_LoadWAV_RW(rw, 1, &wave, &buffer, &length)) return false;
   SDL_AudioCVT cvt{};
   bool ok = wave.freq >= kMinRateHz && wave.freq <= kMaxRateHz;
-  const int needed = ok ? SDL_BuildAudioCVT(&cvt, wave.format, wave.channels, wave.freq,
-                                            d.format.format, d.format.channels, d.format.freq)
+  const int needed = ok ? sdl.SDL_BuildAudioCVT(&cvt, wave.format, wave.channels, wave.freq,
+                                                d.format.format, d.format.channels, d.format.freq)
                         : -1;
   if (needed < 0 ||
       (needed > 0 && std::size_t(length) * std::size_t(cvt.len_mult) > kMaxConvertedBytes)) {
     ok = false;
   } else if (needed == 0) {
-    ok = SDL_QueueAudio(d.id, buffer, length) == 0;
+    pcm.assign(buffer, buffer + length);
   } else {
-    std::vector<Uint8> work(std::size_t(length) * std::size_t(cvt.len_mult));
-    std::copy(buffer, buffer + length, work.begin());
-    cvt.buf = work.data();
+    pcm.resize(std::size_t(length) * std::size_t(cvt.len_mult));
+    std::copy(buffer, buffer + length, pcm.begin());
+    cvt.buf = pcm.data();
     cvt.len = int(length);
-    ok = SDL_ConvertAudio(&cvt) == 0 && SDL_QueueAudio(d.id, work.data(), Uint32(cvt.len_cvt)) == 0;
+    ok = sdl.SDL_ConvertAudio(&cvt) == 0;
+    pcm.resize(ok ? std::size_t(cvt.len_cvt) : 0);
   }
-  SDL_FreeWAV(buffer);
+  sdl.SDL_FreeWAV(buffer);
   return ok;
+}
+
+// Cuts off what plays; then plays the clip, which the device holds a converted copy of.
+bool Queue(const std::vector<std::byte>& bytes) {
+  Device& d = OpenDevice();
+  if (d.server) {
+    std::vector<std::uint8_t> pcm;
+    if (!Decode(d, bytes, pcm) || pcm.empty()) {
+      d.server->Stop();
+      return false;
+    }
+    d.server->Play(std::move(pcm));
+    return true;
+  }
+  if (d.id == 0) return false;
+  d.sdl->SDL_ClearQueuedAudio(d.id);
+  std::vector<std::uint8_t> pcm;
+  return Decode(d, bytes, pcm) && d.sdl->SDL_QueueAudio(d.id, pcm.data(), Uint32(pcm.size())) == 0;
 }
 
 }  // namespace
@@ -163,12 +205,14 @@ bool PlaySoundFile(std::string_view name, unsigned flags) {
 
 void StopSound() {
   Device& d = TheDevice();
-  if (d.id != 0) SDL_ClearQueuedAudio(d.id);
+  if (d.server) d.server->Stop();
+  if (d.id != 0) d.sdl->SDL_ClearQueuedAudio(d.id);
 }
 
 std::uint32_t QueuedAudioBytes() {
-  const Device& d = TheDevice();
-  return d.id != 0 ? SDL_GetQueuedAudioSize(d.id) : 0;
+  Device& d = TheDevice();
+  if (d.server) return d.server->RemainingBytes();
+  return d.id != 0 ? d.sdl->SDL_GetQueuedAudioSize(d.id) : 0;
 }
 
 }  // namespace platform

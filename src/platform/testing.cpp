@@ -13,6 +13,7 @@ struct State {
   std::vector<ModalRecord> modals;
   std::vector<SoundRecord> sounds;
   LiveCounts live;
+  bool recording = false;
 };
 State& S() {
   static State state;
@@ -25,8 +26,10 @@ void ClearModalScript() { S().script = nullptr; }
 const std::vector<ModalRecord>& ModalLog() { return S().modals; }
 void ClearModalLog() { S().modals.clear(); }
 
+void SetRecording(bool on) { S().recording = on; }
+
 int RunModalScript(ModalRecord record) {
-  S().modals.push_back(record);
+  if (S().recording) S().modals.push_back(record);
   if (!S().script) return -1;
   // The script may itself show boxes; it works on its own copy of the record.
   ModalScript script = S().script;
@@ -35,7 +38,9 @@ int RunModalScript(ModalRecord record) {
 
 const std::vector<SoundRecord>& SoundLog() { return S().sounds; }
 void ClearSoundLog() { S().sounds.clear(); }
-void RecordSound(SoundRecord record) { S().sounds.push_back(std::move(record)); }
+void RecordSound(SoundRecord record) {
+  if (S().recording) S().sounds.push_back(std::move(record));
+}
 
 LiveCounts Live() { return S().live; }
 void CountLive(Counted what, int delta) {

@@ -24,6 +24,10 @@ void AdvanceClock(std::uint32_t ms);
 // then is what the screen would show during the wait (a frame of an animation).
 void SetIdleHook(std::function<void()> hook);
 
+// The modal and sound logs record only while a test has turned recording on: the program
+// itself, and any long run of games, keeps nothing.
+void SetRecording(bool on);
+
 // A modal message box or dialog as it was shown.
 struct ModalRecord {
   enum class Kind { MessageBox, Dialog } kind = Kind::MessageBox;
@@ -41,7 +45,8 @@ void SetModalScript(ModalScript script);
 void ClearModalScript();
 const std::vector<ModalRecord>& ModalLog();
 void ClearModalLog();
-// Called by the platform for every modal; returns the script's answer, or -1 when there is no script.
+// Called by the platform for every modal; returns the script's answer, or -1 when there is no
+// script.
 int RunModalScript(ModalRecord record);
 
 // What the sound player was asked to play: the clip's file name, "" for silence.

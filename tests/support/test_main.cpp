@@ -15,5 +15,6 @@ int main(int argc, char** argv) {
   platform::test::UseSettingsFile({});
   QApplication app(argc, argv);
   QApplication::setQuitOnLastWindowClosed(false);
+  platform::test::SetRecording(true);
   return RUN_ALL_TESTS();
 }

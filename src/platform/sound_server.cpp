@@ -1,0 +1,223 @@
+// All libpulse calls run under the threaded main loop's lock; the callbacks run on its thread
+// with the lock held.
+#include "platform/sound_server.h"
+
+#include "platform/sound_libs.h"
+
+namespace platform::sound {
+namespace {
+
+constexpr pa_usec_t kMs = 1000;
+constexpr std::uint32_t kBytesPerSecond = kServerRate * kServerChannels * 2;
+// The latency asked of the server: small enough that a clip starts with the mouth, and the
+// whole clip is queued at once, so this is no buffer that a busy machine must keep filled.
+constexpr pa_usec_t kLatency = 20 * kMs;
+// The stream stays uncorked this long after a clip ends, so the short pauses inside a spoken
+// step cost no uncorking; the silence queued behind each clip outlasts it, so the server is
+// never left without data before the cork arrives.
+constexpr pa_usec_t kGrace = 1000 * kMs;
+constexpr pa_usec_t kTrailingSilence = kGrace + 500 * kMs;
+// A clip that had to wait this long for a reconnected server would be out of step with the
+// mouth; it is dropped.
+constexpr pa_usec_t kStale = 300 * kMs;
+constexpr pa_usec_t kConnectTimeout = 1000 * kMs;
+
+std::uint32_t BytesFor(pa_usec_t usec) {
+  return std::uint32_t(usec * kBytesPerSecond / 1000000) & ~1u;
+}
+
+}  // namespace
+
+struct ServerStream::State {
+  const Pulse* pa = nullptr;
+  pa_threaded_mainloop* loop = nullptr;
+  pa_context* context = nullptr;
+  pa_stream* stream = nullptr;
+  pa_time_event* corkTimer = nullptr;
+  pa_time_event* connectTimer = nullptr;
+  bool timedOut = false;
+  bool corked = true;
+  std::vector<std::uint8_t> pending;  // a clip waiting for the stream to become ready
+  pa_usec_t pendingSince = 0;
+  pa_usec_t clipEnd = 0;  // when the current clip's last sample plays, by the clock
+
+  struct Lock {
+    explicit Lock(State& s) : s(s) { s.pa->pa_threaded_mainloop_lock(s.loop); }
+    ~Lock() { s.pa->pa_threaded_mainloop_unlock(s.loop); }
+    State& s;
+  };
+
+  pa_mainloop_api* Api() const { return pa->pa_threaded_mainloop_get_api(loop); }
+  void Done(pa_operation* op) const {
+    if (op) pa->pa_operation_unref(op);
+  }
+  void FreeTimer(pa_time_event*& timer) {
+    if (timer) Api()->time_free(timer);
+    timer = nullptr;
+  }
+  bool Alive() const {
+    return context && PA_CONTEXT_IS_GOOD(pa->pa_context_get_state(context));
+  }
+  bool StreamReady() const {
+    return stream && pa->pa_stream_get_state(stream) == PA_STREAM_READY;
+  }
+
+  void Drop() {
+    FreeTimer(corkTimer);
+    FreeTimer(connectTimer);
+    if (stream) {
+      pa->pa_stream_set_state_callback(stream, nullptr, nullptr);
+      pa->pa_stream_disconnect(stream);
+      pa->pa_stream_unref(stream);
+      stream = nullptr;
+    }
+    if (context) {
+      pa->pa_context_set_state_callback(context, nullptr, nullptr);
+      pa->pa_context_disconnect(context);
+      pa->pa_context_unref(context);
+      context = nullptr;
+    }
+    corked = true;
+  }
+
+  void Connect() {
+    Drop();
+    context = pa->pa_context_new(Api(), "Zindy's Quorble");
+    if (!context) return;
+    pa->pa_context_set_state_callback(context, &State::OnContext, this);
+    if (pa->pa_context_connect(context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) Drop();
+  }
+
+  static void OnContext(pa_context* c, void* self) {
+    State& s = *static_cast<State*>(self);
+    if (s.pa->pa_context_get_state(c) == PA_CONTEXT_READY) s.OpenStream();
+    s.pa->pa_threaded_mainloop_signal(s.loop, 0);
+  }
+
+  void OpenStream() {
+    const pa_sample_spec spec{PA_SAMPLE_S16LE, kServerRate, kServerChannels};
+    stream = pa->pa_stream_new(context, "Zindy", &spec, nullptr);
+    if (!stream) return;
+    pa->pa_stream_set_state_callback(stream, &State::OnStream, this);
+    pa_buffer_attr attr{};
+    attr.maxlength = std::uint32_t(-1);
+    attr.tlength = BytesFor(kLatency);
+    attr.prebuf = std::uint32_t(-1);
+    attr.minreq = std::uint32_t(-1);
+    attr.fragsize = std::uint32_t(-1);
+    const auto flags = pa_stream_flags_t(PA_STREAM_ADJUST_LATENCY | PA_STREAM_START_CORKED);
+    if (pa->pa_stream_connect_playback(stream, nullptr, &attr, flags, nullptr, nullptr) < 0) {
+      pa->pa_stream_unref(stream);
+      stream = nullptr;
+    }
+  }
+
+  static void OnStream(pa_stream* st, void* self) {
+    State& s = *static_cast<State*>(self);
+    if (s.pa->pa_stream_get_state(st) == PA_STREAM_READY && !s.pending.empty()) {
+      if (s.pa->pa_rtclock_now() - s.pendingSince < kStale) s.WritePending();
+      s.pending.clear();
+    }
+    s.pa->pa_threaded_mainloop_signal(s.loop, 0);
+  }
+
+  // Replaces whatever the server still holds with the pending clip and starts it at once.
+  void WritePending() {
+    const pa_usec_t duration = pa_usec_t(pending.size()) * 1000000 / kBytesPerSecond;
+    pending.resize(pending.size() + BytesFor(kTrailingSilence), 0);
+    Done(pa->pa_stream_flush(stream, nullptr, nullptr));
+    pa->pa_stream_write(stream, pending.data(), pending.size(), nullptr, 0, PA_SEEK_RELATIVE);
+    pending.clear();
+    // Start now even when the clip is shorter than the server's prebuffer.
+    Done(pa->pa_stream_trigger(stream, nullptr, nullptr));
+    if (corked) Done(pa->pa_stream_cork(stream, 0, nullptr, nullptr));
+    corked = false;
+    clipEnd = pa->pa_rtclock_now() + duration;
+    FreeTimer(corkTimer);
+    corkTimer = pa->pa_context_rttime_new(context, clipEnd + kGrace, &State::OnCorkTime, this);
+  }
+
+  static void OnCorkTime(pa_mainloop_api* api, pa_time_event* e, const struct timeval*, void* self) {
+    State& s = *static_cast<State*>(self);
+    api->time_free(e);
+    s.corkTimer = nullptr;
+    s.Cork();
+  }
+
+  void Cork() {
+    if (!StreamReady() || corked) return;
+    Done(pa->pa_stream_cork(stream, 1, nullptr, nullptr));
+    Done(pa->pa_stream_flush(stream, nullptr, nullptr));
+    corked = true;
+  }
+
+  static void OnConnectTime(pa_mainloop_api* api, pa_time_event* e, const struct timeval*,
+                            void* self) {
+    State& s = *static_cast<State*>(self);
+    api->time_free(e);
+    s.connectTimer = nullptr;
+    s.timedOut = true;
+    s.pa->pa_threaded_mainloop_signal(s.loop, 0);
+  }
+};
+
+ServerStream* ServerStream::Open() {
+  const Pulse* pa = PulseLibrary();
+  if (!pa) return nullptr;
+  auto* s = new State;
+  s->pa = pa;
+  s->loop = pa->pa_threaded_mainloop_new();
+  if (!s->loop || pa->pa_threaded_mainloop_start(s->loop) < 0) {
+    if (s->loop) pa->pa_threaded_mainloop_free(s->loop);
+    delete s;
+    return nullptr;
+  }
+  bool ready = false;
+  {
+    State::Lock lock(*s);
+    s->Connect();
+    if (s->context) {
+      s->connectTimer = pa->pa_context_rttime_new(s->context, pa->pa_rtclock_now() + kConnectTimeout,
+                                                  &State::OnConnectTime, s);
+    }
+    while (s->Alive() && !s->timedOut && !(ready = s->StreamReady())) {
+      if (s->pa->pa_context_get_state(s->context) == PA_CONTEXT_READY && !s->stream) break;
+      pa->pa_threaded_mainloop_wait(s->loop);
+    }
+    if (ready) s->FreeTimer(s->connectTimer);
+    else s->Drop();
+  }
+  if (ready) return new ServerStream(s);
+  pa->pa_threaded_mainloop_stop(s->loop);
+  pa->pa_threaded_mainloop_free(s->loop);
+  delete s;
+  return nullptr;
+}
+
+void ServerStream::Play(std::vector<std::uint8_t> pcm) {
+  State& s = *state_;
+  State::Lock lock(s);
+  if (!s.Alive()) s.Connect();
+  s.pending = std::move(pcm);
+  s.pendingSince = s.pa->pa_rtclock_now();
+  if (s.StreamReady()) s.WritePending();
+}
+
+void ServerStream::Stop() {
+  State& s = *state_;
+  State::Lock lock(s);
+  s.pending.clear();
+  s.FreeTimer(s.corkTimer);
+  s.clipEnd = 0;
+  s.Cork();
+}
+
+std::uint32_t ServerStream::RemainingBytes() {
+  State& s = *state_;
+  State::Lock lock(s);
+  const pa_usec_t now = s.pa->pa_rtclock_now();
+  if (!s.pending.empty()) return std::uint32_t(s.pending.size());
+  return s.clipEnd > now && !s.corked ? BytesFor(s.clipEnd - now) : 0;
+}
+
+}  // namespace platform::sound
