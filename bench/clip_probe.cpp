@@ -1,0 +1,259 @@
+// clip_probe N [FRAGMENT_MS]: plays N of the game's clips through the sound player, as PlayClip does, while
+// recording the sound server's "zq.monitor", and prints for each clip when its first sample
+// reached the monitor and how well the recording matches the file. The first clip is played
+// right after start-up, every 20th after 5.5 s of silence, the rest at a random phase.
+//
+// A sample's arrival is taken as when the read that returned it came back: what the server and
+// the recorder still buffer, and a late wake-up of the recorder, count as latency, so the figure
+// errs on the late side.
+#include <pulse/error.h>
+#include <pulse/simple.h>
+
+#include <QCoreApplication>
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/sound.h"
+#include "platform/testing.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr int kRate = 22050;
+constexpr std::size_t kRead = 64;  // samples per read: about 3 ms
+
+double Seconds(Clock::time_point t) {
+  static const Clock::time_point origin = Clock::now();
+  return std::chrono::duration<double>(t - origin).count();
+}
+
+struct Recording {
+  std::mutex mutex;
+  std::vector<std::int16_t> samples;
+  std::vector<double> readDone;  // per read of kRead samples
+  std::atomic<bool> stop{false};
+};
+
+void Record(Recording& r, pa_simple* in) {
+  std::vector<std::int16_t> buffer(kRead);
+  while (!r.stop) {
+    if (pa_simple_read(in, buffer.data(), buffer.size() * 2, nullptr) < 0) break;
+    const double t = Seconds(Clock::now());
+    std::lock_guard lock(r.mutex);
+    r.samples.insert(r.samples.end(), buffer.begin(), buffer.end());
+    r.readDone.push_back(t);
+  }
+}
+
+// The samples of a 16-bit mono WAV image at kRate (the game's clips are all of that form).
+std::vector<std::int16_t> Samples(const std::vector<std::byte>& b) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(b.data());
+  for (std::size_t at = 12; at + 8 <= b.size();) {
+    const std::uint32_t size = bytes[at + 4] | bytes[at + 5] << 8 | bytes[at + 6] << 16 |
+                               std::uint32_t(bytes[at + 7]) << 24;
+    if (std::memcmp(bytes + at, "data", 4) == 0) {
+      // A recorder still writing leaves the size unset.
+      const std::size_t n = size == 0 || size == 0xFFFFFFFF ? b.size() - at - 8 : size;
+      std::vector<std::int16_t> s(std::min<std::size_t>(n, b.size() - at - 8) / 2);
+      std::memcpy(s.data(), bytes + at + 8, s.size() * 2);
+      return s;
+    }
+    at += 8 + size + (size & 1);
+  }
+  return {};
+}
+
+std::vector<std::int16_t> FileSamples(const char* path) {
+  FILE* f = std::fopen(path, "rb");
+  if (!f) return {};
+  std::vector<std::byte> bytes;
+  std::byte buffer[65536];
+  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) {
+    bytes.insert(bytes.end(), buffer, buffer + n);
+  }
+  std::fclose(f);
+  return Samples(bytes);
+}
+
+double Correlation(const std::int16_t* a, const std::vector<std::int16_t>& b) {
+  double ab = 0, aa = 0, bb = 0;
+  for (std::size_t i = 0; i < b.size(); ++i) {
+    ab += double(a[i]) * b[i];
+    aa += double(a[i]) * a[i];
+    bb += double(b[i]) * b[i];
+  }
+  return aa > 0 && bb > 0 ? ab / std::sqrt(aa * bb) : 0;
+}
+
+// Where `clip` matches `rec` best within `radius` samples of `near`, and how well.
+std::pair<std::size_t, double> Match(const std::vector<std::int16_t>& rec,
+                                     const std::vector<std::int16_t>& clip, std::size_t near,
+                                     std::size_t radius) {
+  double best = -1;
+  std::size_t bestAt = near;
+  for (std::size_t at = near > radius ? near - radius : 0; at < near + radius; ++at) {
+    if (at + clip.size() > rec.size()) break;
+    const double c = Correlation(rec.data() + at, clip);
+    if (c > best) best = c, bestAt = at;
+  }
+  return {bestAt, best};
+}
+
+std::size_t Onset(const std::vector<std::int16_t>& rec, std::size_t from, std::size_t limit) {
+  limit = std::min(limit, rec.size());
+  while (from < limit && std::abs(rec[from]) < 8) ++from;
+  return from;
+}
+
+struct Played {
+  std::string name;
+  double at;  // when PlaySound was called
+  const std::vector<std::int16_t>* samples;
+  bool afterSilence;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  const int count = argc > 1 ? std::atoi(argv[1]) : 100;
+  const int fragmentMs = argc > 2 ? std::atoi(argv[2]) : 10;
+  platform::test::SetDataDirs({ZQ_SOUNDS_DIR});
+
+  pa_sample_spec spec{PA_SAMPLE_S16LE, kRate, 1};
+  pa_buffer_attr attr{};
+  attr.maxlength = std::uint32_t(-1);
+  // Reads of a few milliseconds from fragments of `fragmentMs`: the smaller, the finer the
+  // timing, but a recorder that asks for a smaller period than the game drives the server at it.
+  attr.fragsize = std::uint32_t(kRate * fragmentMs / 1000 * 2);
+  int error = 0;
+  pa_simple* in = pa_simple_new(nullptr, "clip_probe", PA_STREAM_RECORD, "zq.monitor", "monitor",
+                                &spec, nullptr, &attr, &error);
+  if (!in) {
+    std::fprintf(stderr, "clip_probe: cannot record zq.monitor: %s\n", pa_strerror(error));
+    return 1;
+  }
+  Recording rec;
+  std::thread recorder(Record, std::ref(rec), in);
+  // An idle null sink renders in blocks of up to two seconds: the monitor flows in small steps
+  // only once it has taken in this recorder's request.
+  for (int waited = 0; waited < 5000; waited += 10) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::lock_guard lock(rec.mutex);
+    if (rec.readDone.size() > 10) break;
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+
+  const char* names[] = {"gofish.wav", "yougo.wav", "hmm.wav",  "thats.wav", "0.wav",
+                         "7.wav",      "12.wav",    "plus.wav", "ipick.wav", "turnnow.wav"};
+  std::vector<platform::TClipImage> clips;
+  std::vector<std::vector<std::int16_t>> samples;
+  for (const char* name : names) {
+    clips.push_back(platform::TClipImage::Read(name));
+    samples.push_back(Samples(clips.back().Bytes()));
+  }
+  std::mt19937 random(std::random_device{}());
+  std::vector<Played> played;
+  for (int i = 0; i < count; ++i) {
+    const bool silence = i > 0 && i % 20 == 0;
+    if (silence) std::this_thread::sleep_for(std::chrono::milliseconds(5500));
+    // A random phase against the device's period.
+    if (i > 0) std::this_thread::sleep_for(std::chrono::microseconds(random() % 50000));
+    const std::size_t k = std::size_t(i) % clips.size();
+    const double at = Seconds(Clock::now());
+    platform::PlaySound(&clips[k], 7);
+    played.push_back({names[k], at, &samples[k], silence});
+    const double length = double(samples[k].size()) / kRate;
+    std::this_thread::sleep_for(std::chrono::milliseconds(int(length * 1000) + 250));
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  rec.stop = true;
+  recorder.join();
+  pa_simple_free(in);
+
+  // A sample arrived at the latest when the read that returned it came back.
+  const std::size_t reads = rec.readDone.size();
+  const std::vector<double>& readEnd = rec.readDone;
+  auto arrival = [&](std::size_t sample) { return readEnd[std::min(reads - 1, sample / kRead)]; };
+  if (const char* dump = std::getenv("ZQ_PROBE_DUMP")) {
+    if (FILE* f = std::fopen(dump, "wb")) {
+      std::fwrite(rec.samples.data(), 2, rec.samples.size(), f);
+      std::fclose(f);
+    }
+    for (const Played& p : played) std::printf("  played %s at %.3f s\n", p.name.c_str(), p.at - readEnd[0]);
+  }
+  auto firstSampleAt = [&](double t) {
+    std::size_t k = 0;
+    while (k < reads && readEnd[k] < t) ++k;
+    return k > 0 ? (k - 1) * kRead : 0;
+  };
+
+  std::vector<double> latencies;
+  std::vector<std::size_t> onsets;
+  std::vector<double> correlations;
+  double worstCorrelation = 1, worstAfterSilence = 0;
+  int poor = 0;
+  std::printf("  clip              latency_ms  correlation\n");
+  for (std::size_t i = 0; i < played.size(); ++i) {
+    const Played& p = played[i];
+    const std::vector<std::int16_t>& clip = *p.samples;
+    const std::size_t from = firstSampleAt(p.at);
+    // The monitor is digital silence between clips: the first sample off zero is near the
+    // clip's start, and the best match around it is where the clip lies.
+    auto [bestAt, best] = Match(rec.samples, clip, Onset(rec.samples, from, from + kRate), 64);
+    onsets.push_back(bestAt);
+    if (std::getenv("ZQ_PROBE_DUMP") && best < 0.98) {
+      for (std::size_t b = 0; b + 1000 <= clip.size(); b += 1000) {
+        std::vector<std::int16_t> part(clip.begin() + long(b), clip.begin() + long(b) + 1000);
+        int peak = 0;
+        for (std::size_t j = 0; j < 1000; ++j) peak = std::max(peak, std::abs(int(rec.samples[bestAt + b + j])));
+        std::printf("     block %zu: %.3f peak %d\n", b, Correlation(rec.samples.data() + bestAt + b, part), peak);
+      }
+    }
+    const double latency = 1000 * (arrival(bestAt) - p.at);
+    latencies.push_back(latency);
+    correlations.push_back(best);
+    worstCorrelation = std::min(worstCorrelation, best);
+    if (best < 0.98) ++poor;
+    if (p.afterSilence) worstAfterSilence = std::max(worstAfterSilence, latency);
+    std::printf("  %-3zu %-12s %8.1f %12.4f%s\n", i, p.name.c_str(), latency, best,
+                i == 0 ? "  (first after start-up)" : p.afterSilence ? "  (after 5.5 s silence)" : "");
+  }
+  // The same clips in a recording made beside this one (parec, pw-record), placed by the
+  // distances between the clips found above.
+  std::string external = "none";
+  if (const char* path = std::getenv("ZQ_PROBE_RECORDING")) {
+    const std::vector<std::int16_t> other = FileSamples(path);
+    const std::size_t start = Onset(other, 0, other.size());
+    double worst = 1;
+    int poorThere = 0;
+    for (std::size_t i = 0; i < played.size() && start < other.size(); ++i) {
+      const auto [at, c] = Match(other, *played[i].samples, start + onsets[i] - onsets[0], 400);
+      (void)at;
+      worst = std::min(worst, c);
+      if (c < 0.98) ++poorThere;
+    }
+    char text[96];
+    std::snprintf(text, sizeof text, "min_correlation=%.4f below_0.98=%d", worst, poorThere);
+    external = text;
+  }
+  const double first = latencies.front();
+  std::sort(latencies.begin(), latencies.end());
+  std::printf("RESULT clips=%zu median_ms=%.1f worst_ms=%.1f first_ms=%.1f after_silence_worst_ms=%.1f "
+              "min_correlation=%.4f below_0.98=%d external_recording: %s\n",
+              latencies.size(), latencies[latencies.size() / 2], latencies.back(), first,
+              worstAfterSilence, worstCorrelation, poor, external.c_str());
+  platform::StopSound();
+  return 0;
+}

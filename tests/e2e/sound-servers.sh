@@ -1,0 +1,154 @@
+#!/usr/bin/env bash
+# The real program on a virtual X server against real sound servers, PulseAudio and PipeWire (with
+# its session manager, through its PulseAudio interface), each headless with a null sink whose
+# monitor is recorded: the greeting reaches the sink; the game's stream goes idle after the
+# opening; a server killed while Zindy reads a card leaves the game playing on silently; and
+# Zindy's voice comes back once the server is started again.
+# Usage: tests/e2e/sound-servers.sh <build dir>
+# Needs Xvfb, xdotool, sox, pactl and parec; pipewire, wireplumber, pipewire-pulse, pw-record and
+# dbus-daemon for the PipeWire half. Starts every server itself and stops all it started.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+build=$(cd "${1:?usage: $0 <build dir>}" && pwd)
+program=$build/zindys-quorble
+[ -x "$program" ] || { echo "sound-servers: build $program first" >&2; exit 1; }
+for tool in Xvfb xdotool sox pactl parec; do
+  command -v "$tool" >/dev/null || { echo "sound-servers: $tool is missing" >&2; exit 1; }
+done
+# shellcheck source=../support/sound_servers.sh
+source "$here/../support/sound_servers.sh"
+
+work=$(mktemp -d /tmp/zq-sound-servers.XXXXXX)
+xvfb="" game="" recorder=""
+cleanup() {
+  set +e
+  for pid in $recorder $game; do kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null; done
+  sound_server_stop
+  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null && wait "$xvfb" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 1' INT TERM HUP
+
+kind=""
+fail() {
+  echo "sound-servers ($kind): $*" >&2
+  for log in "$work"/game.log "$work/$kind"/*.log; do
+    [ -s "$log" ] && { echo "--- $log:" >&2; tail -n 15 "$log" >&2; }
+  done
+  exit 1
+}
+pass() { echo "  ok: $*"; }
+
+n=70
+while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
+export DISPLAY=:$n
+Xvfb "$DISPLAY" -screen 0 1024x768x24 -noreset -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb=$!
+for _ in $(seq 100); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.05; done
+xdotool getdisplaygeometry >/dev/null 2>&1 || fail "Xvfb did not start on $DISPLAY"
+
+window() {
+  local id=""
+  for _ in $(seq $(($2 * 20))); do
+    id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1) && [ -n "$id" ] && break
+    sleep 0.05
+  done
+  echo "$id"
+}
+
+# The sink's monitor, recorded to $work/$1.wav until record_stop.
+record_start() {
+  if [ "$kind" = pulseaudio ]; then
+    parec -d zq.monitor --rate=22050 --channels=1 --format=s16le --file-format=wav "$work/$1.wav" &
+  else
+    pw-record --target zq -P '{ stream.capture.sink=true }' --rate 22050 --channels 1 \
+      --format s16 "$work/$1.wav" &
+  fi
+  recorder=$!
+  sleep 0.3
+}
+record_stop() {
+  kill -INT "$recorder" 2>/dev/null || true
+  wait "$recorder" 2>/dev/null || true
+  recorder=""
+}
+# The loudest sample of a recording, from 0 to 1.
+peak() { sox "$work/$1.wav" -n stat 2>&1 | awk '/Maximum amplitude/ { print $3 }'; }
+loud() { awk -v p="$(peak "$1")" 'BEGIN { exit !(p > 0.1) }'; }
+
+# The state of the game's stream at the server: corked, running, or none.
+stream_state() {
+  pactl list sink-inputs 2>/dev/null | awk '
+    /^Sink Input/ { corked = "" }
+    /Corked:/ { corked = $2 }
+    /application.name = "Zindy.s Quorble"/ { found = 1; state = corked == "yes" ? "corked" : "running" }
+    END { print found ? state : "none" }'
+}
+idle_within() {
+  for _ in $(seq $(($1 * 10))); do
+    [ "$(stream_state)" != running ] && return 0
+    sleep 0.1
+  done
+  return 1
+}
+alive() { kill -0 "$game" 2>/dev/null; }
+
+run() {
+  kind=$1
+  local dir=$work/$kind
+  sound_server_start "$kind" "$dir" || fail "the server did not start"
+  echo "== $kind"
+
+  record_start greeting
+  (cd "$work" && unset SDL_AUDIODRIVER && QT_QPA_PLATFORM=xcb exec "$program" >"$work/game.log" 2>&1) &
+  game=$!
+  local main dialog
+  main=$(window "Zindy's Quorble V2.0" 20)
+  [ -n "$main" ] || fail "the main window did not appear"
+  dialog=$(window "Enter Player Name" 20)
+  [ -n "$dialog" ] || fail "the setup dialog did not appear"
+  record_stop
+  loud greeting || fail "the greeting reached the sink as silence (peak $(peak greeting))"
+  pass "the greeting reached the sink (peak $(peak greeting))"
+  idle_within 3 || fail "the game's stream still plays 3 s after the greeting"
+  pass "the stream is $(stream_state) after the opening"
+
+  xdotool windowfocus --sync "$dialog" 2>/dev/null || true
+  xdotool key Return
+  # Books dealt into a hand are spoken before the table is quiet.
+  sleep 1
+  idle_within 15 || fail "Zindy did not fall silent after the deal"
+
+  # Slot 4 of the player's row is dealt first, so it holds a card to read aloud.
+  xdotool mousemove --window "$main" 315 413 click 3
+  sleep 0.3
+  sound_server_kill
+  sleep 1.5
+  xdotool mousemove --window "$main" 315 413 click 3
+  sleep 1.5
+  alive || fail "the game ended when the server was killed"
+  [ -n "$(window "Zindy's Quorble V2.0" 2)" ] || fail "the window went when the server was killed"
+  pass "server killed while Zindy spoke: the game plays on"
+
+  sound_server_start "$kind" "$dir" || fail "the server did not start again"
+  record_start restarted
+  xdotool mousemove --window "$main" 315 413 click 3
+  sleep 2
+  record_stop
+  loud restarted || fail "no sound after the server came back (peak $(peak restarted))"
+  pass "Zindy's voice came back after the restart (peak $(peak restarted))"
+
+  kill "$game" && wait "$game" 2>/dev/null || true
+  game=""
+  sound_server_stop
+}
+
+run pulseaudio
+if command -v pipewire >/dev/null && command -v wireplumber >/dev/null &&
+   command -v pipewire-pulse >/dev/null && command -v pw-record >/dev/null; then
+  run pipewire
+else
+  echo "== pipewire: not installed, skipped"
+fi
+echo "sound-servers: passed in $SECONDS s"
