@@ -235,12 +235,17 @@ int main(int argc, char** argv) {
   std::string external = "none";
   if (const char* path = std::getenv("ZQ_PROBE_RECORDING")) {
     const std::vector<std::int16_t> other = FileSamples(path);
-    const std::size_t start = Onset(other, 0, other.size());
+    // A recorder may dither its silence: the first clip is found near the first loud sample.
+    std::size_t loud = 0;
+    while (loud < other.size() && std::abs(other[loud]) < 300) ++loud;
+    // Each clip is looked for from the one before, so the two recorders' clocks may drift apart.
+    std::size_t previous = Match(other, *played[0].samples, loud, 3000).first;
     double worst = 1;
     int poorThere = 0;
-    for (std::size_t i = 0; i < played.size() && start < other.size(); ++i) {
-      const auto [at, c] = Match(other, *played[i].samples, start + onsets[i] - onsets[0], 400);
-      (void)at;
+    for (std::size_t i = 0; i < played.size() && loud < other.size(); ++i) {
+      const std::size_t near = previous + (i > 0 ? onsets[i] - onsets[i - 1] : 0);
+      const auto [at, c] = Match(other, *played[i].samples, near, 400);
+      if (c > 0.5) previous = at;
       worst = std::min(worst, c);
       if (c < 0.98) ++poorThere;
     }

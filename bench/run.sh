@@ -75,3 +75,4 @@ if [ -x "$build/bench/headless_games" ]; then
   echo "== headless games (virtual clock)"
   "$build/bench/headless_games" 2000
 fi
+bench/sound-servers.sh "$build"  # real PulseAudio and PipeWire servers: idle, latency, load, memory

@@ -24,7 +24,7 @@ namespace platform::sound {
   X(pa_context_set_state_callback) X(pa_context_rttime_new) X(pa_rtclock_now)                \
   X(pa_stream_new) X(pa_stream_unref) X(pa_stream_connect_playback) X(pa_stream_disconnect)  \
   X(pa_stream_get_state) X(pa_stream_set_state_callback) X(pa_stream_write) X(pa_stream_cork) \
-  X(pa_stream_flush) X(pa_stream_trigger) X(pa_operation_unref)
+  X(pa_stream_flush) X(pa_operation_unref)
 
 #define ZQ_DECLARE(name) decltype(&::name) name = nullptr;
 struct Sdl {

@@ -105,17 +105,26 @@ struct ServerStream::State {
     attr.prebuf = std::uint32_t(-1);
     attr.minreq = std::uint32_t(-1);
     attr.fragsize = std::uint32_t(-1);
-    const auto flags = pa_stream_flags_t(PA_STREAM_ADJUST_LATENCY | PA_STREAM_START_CORKED);
-    if (pa->pa_stream_connect_playback(stream, nullptr, &attr, flags, nullptr, nullptr) < 0) {
+    if (pa->pa_stream_connect_playback(stream, nullptr, &attr, PA_STREAM_ADJUST_LATENCY, nullptr,
+                                       nullptr) < 0) {
       pa->pa_stream_unref(stream);
       stream = nullptr;
     }
+    corked = false;
   }
 
   static void OnStream(pa_stream* st, void* self) {
     State& s = *static_cast<State*>(self);
-    if (s.pa->pa_stream_get_state(st) == PA_STREAM_READY && !s.pending.empty()) {
-      if (s.pa->pa_rtclock_now() - s.pendingSince < kStale) s.WritePending();
+    if (s.pa->pa_stream_get_state(st) == PA_STREAM_READY) {
+      if (!s.pending.empty() && s.pa->pa_rtclock_now() - s.pendingSince < kStale) {
+        s.WritePending();
+      } else {
+        // A stream whose very first data comes with a clip reports an underrun as it starts;
+        // a little silence first, then the cork, leaves it as every later clip finds it.
+        const std::vector<std::uint8_t> silence(BytesFor(50 * kMs), 0);
+        s.pa->pa_stream_write(st, silence.data(), silence.size(), nullptr, 0, PA_SEEK_RELATIVE);
+        s.Cork();
+      }
       s.pending.clear();
     }
     s.pa->pa_threaded_mainloop_signal(s.loop, 0);
@@ -128,13 +137,15 @@ struct ServerStream::State {
     Done(pa->pa_stream_flush(stream, nullptr, nullptr));
     pa->pa_stream_write(stream, pending.data(), pending.size(), nullptr, 0, PA_SEEK_RELATIVE);
     pending.clear();
-    // Start now even when the clip is shorter than the server's prebuffer.
-    Done(pa->pa_stream_trigger(stream, nullptr, nullptr));
     if (corked) Done(pa->pa_stream_cork(stream, 0, nullptr, nullptr));
     corked = false;
     clipEnd = pa->pa_rtclock_now() + duration;
+    CorkAt(clipEnd + kGrace);
+  }
+
+  void CorkAt(pa_usec_t when) {
     FreeTimer(corkTimer);
-    corkTimer = pa->pa_context_rttime_new(context, clipEnd + kGrace, &State::OnCorkTime, this);
+    corkTimer = pa->pa_context_rttime_new(context, when, &State::OnCorkTime, this);
   }
 
   static void OnCorkTime(pa_mainloop_api* api, pa_time_event* e, const struct timeval*, void* self) {

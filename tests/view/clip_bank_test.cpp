@@ -156,5 +156,31 @@ TEST_F(ClipBank, AMissingFileLeavesOnlyItsClipSilentAndTheMouthStillMoves) {
   fs::remove_all(dir);
 }
 
+// The shipped program never turns recording on: its clips and boxes leave nothing behind, however
+// long it runs, while the script still answers each box.
+TEST_F(ClipBank, WithRecordingOffNothingIsKept) {
+  w->LoadClips(1);
+  platform::test::ClearModalLog();
+  platform::test::SetModalScript([](const platform::test::ModalRecord&) { return IDNO; });
+  platform::test::SetRecording(false);
+  for (int i = 0; i < 3; ++i) {
+    w->Speak(clipGoFish);
+    EXPECT_EQ(w->MessageBox("Quit?", "", MB_YESNO), IDNO);
+  }
+  platform::PlaySound(nullptr, 0);
+  const std::size_t sounds = SoundLog().size(), modals = platform::test::ModalLog().size();
+  platform::test::SetRecording(true);
+  EXPECT_EQ(sounds, 0u);
+  EXPECT_EQ(modals, 0u);
+
+  w->Speak(clipGoFish);
+  w->MessageBox("Quit?", "", MB_YESNO);
+  ASSERT_EQ(SoundLog().size(), 1u) << "turned on again, the log records";
+  EXPECT_EQ(SoundLog()[0].clip, "gofish.wav");
+  EXPECT_EQ(platform::test::ModalLog().size(), 1u);
+  platform::test::ClearModalScript();
+  w->FreeClips(1);
+}
+
 }  // namespace
 }  // namespace zq_test
