@@ -45,28 +45,36 @@ struct Recording {
   std::atomic<bool> stop{false};
 };
 
+// The left channel only: a mono clip on a stereo sink is on both at full level, and a mono
+// recording would add them up and clip.
 void Record(Recording& r, pa_simple* in) {
-  std::vector<std::int16_t> buffer(kRead);
+  std::vector<std::int16_t> buffer(2 * kRead);
   while (!r.stop) {
     if (pa_simple_read(in, buffer.data(), buffer.size() * 2, nullptr) < 0) break;
     const double t = Seconds(Clock::now());
     std::lock_guard lock(r.mutex);
-    r.samples.insert(r.samples.end(), buffer.begin(), buffer.end());
+    for (std::size_t i = 0; i < kRead; ++i) r.samples.push_back(buffer[2 * i]);
     r.readDone.push_back(t);
   }
 }
 
-// The samples of a 16-bit mono WAV image at kRate (the game's clips are all of that form).
+// The first channel of a 16-bit WAV image at kRate (the game's clips are all mono).
 std::vector<std::int16_t> Samples(const std::vector<std::byte>& b) {
   const auto* bytes = reinterpret_cast<const unsigned char*>(b.data());
+  std::size_t channels = 1;
   for (std::size_t at = 12; at + 8 <= b.size();) {
     const std::uint32_t size = bytes[at + 4] | bytes[at + 5] << 8 | bytes[at + 6] << 16 |
                                std::uint32_t(bytes[at + 7]) << 24;
+    if (std::memcmp(bytes + at, "fmt ", 4) == 0 && at + 12 <= b.size()) {
+      channels = std::max(1, bytes[at + 10] | bytes[at + 11] << 8);
+    }
     if (std::memcmp(bytes + at, "data", 4) == 0) {
       // A recorder still writing leaves the size unset.
       const std::size_t n = size == 0 || size == 0xFFFFFFFF ? b.size() - at - 8 : size;
-      std::vector<std::int16_t> s(std::min<std::size_t>(n, b.size() - at - 8) / 2);
-      std::memcpy(s.data(), bytes + at + 8, s.size() * 2);
+      std::vector<std::int16_t> s(std::min<std::size_t>(n, b.size() - at - 8) / 2 / channels);
+      for (std::size_t i = 0; i < s.size(); ++i) {
+        std::memcpy(&s[i], bytes + at + 8 + i * 2 * channels, 2);
+      }
       return s;
     }
     at += 8 + size + (size & 1);
@@ -131,12 +139,12 @@ int main(int argc, char** argv) {
   const int fragmentMs = argc > 2 ? std::atoi(argv[2]) : 10;
   platform::test::SetDataDirs({ZQ_SOUNDS_DIR});
 
-  pa_sample_spec spec{PA_SAMPLE_S16LE, kRate, 1};
+  pa_sample_spec spec{PA_SAMPLE_S16LE, kRate, 2};
   pa_buffer_attr attr{};
   attr.maxlength = std::uint32_t(-1);
   // Reads of a few milliseconds from fragments of `fragmentMs`: the smaller, the finer the
   // timing, but a recorder that asks for a smaller period than the game drives the server at it.
-  attr.fragsize = std::uint32_t(kRate * fragmentMs / 1000 * 2);
+  attr.fragsize = std::uint32_t(kRate * fragmentMs / 1000 * 4);
   int error = 0;
   pa_simple* in = pa_simple_new(nullptr, "clip_probe", PA_STREAM_RECORD, "zq.monitor", "monitor",
                                 &spec, nullptr, &attr, &error);

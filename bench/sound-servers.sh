@@ -61,9 +61,9 @@ field() { sed -n "s/.*\b$1=\([^ ]*\).*/\1/p" <<<"$2"; }
 probe_run() {
   local recorder
   if [ "$1" = pulseaudio ]; then
-    parec -d zq.monitor --rate=22050 --channels=1 --format=s16le --file-format=wav "$2" &
+    parec -d zq.monitor --rate=22050 --channels=2 --format=s16le --file-format=wav "$2" &
   else
-    pw-record --target zq -P '{ stream.capture.sink=true }' --rate 22050 --channels 1 --format s16 "$2" &
+    pw-record --target zq -P '{ stream.capture.sink=true }' --rate 22050 --channels 2 --format s16 "$2" &
   fi
   recorder=$!
   for _ in $(seq 100); do [ "$(stat -c %s "$2" 2>/dev/null || echo 0)" -gt 4096 ] && break; sleep 0.1; done

@@ -60,9 +60,9 @@ window() {
 # The sink's monitor, recorded to $work/$1.wav until record_stop.
 record_start() {
   if [ "$kind" = pulseaudio ]; then
-    parec -d zq.monitor --rate=22050 --channels=1 --format=s16le --file-format=wav "$work/$1.wav" &
+    parec -d zq.monitor --rate=22050 --channels=2 --format=s16le --file-format=wav "$work/$1.wav" &
   else
-    pw-record --target zq -P '{ stream.capture.sink=true }' --rate 22050 --channels 1 \
+    pw-record --target zq -P '{ stream.capture.sink=true }' --rate 22050 --channels 2 \
       --format s16 "$work/$1.wav" &
   fi
   recorder=$!
