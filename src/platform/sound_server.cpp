@@ -2,6 +2,8 @@
 // with the lock held.
 #include "platform/sound_server.h"
 
+#include <algorithm>
+
 #include "platform/sound_libs.h"
 
 namespace platform::sound {
@@ -40,6 +42,7 @@ struct ServerStream::State {
   std::vector<std::uint8_t> pending;  // a clip waiting for the stream to become ready
   pa_usec_t pendingSince = 0;
   pa_usec_t clipEnd = 0;  // when the current clip's last sample plays, by the clock
+  pa_usec_t writtenEnd = 0;  // when the last of what the server holds plays
 
   struct Lock {
     explicit Lock(State& s) : s(s) { s.pa->pa_threaded_mainloop_lock(s.loop); }
@@ -130,16 +133,23 @@ struct ServerStream::State {
     s.pa->pa_threaded_mainloop_signal(s.loop, 0);
   }
 
-  // Replaces whatever the server still holds with the pending clip and starts it at once.
+  // Replaces whatever the server still holds with the pending clip and starts it at once: the
+  // clip is written over the buffer from the point being played, in one message (a flush first
+  // would leave the server a moment with nothing to play), and runs at least as long as what
+  // it replaces, so nothing of that is left behind it.
   void WritePending() {
+    const pa_usec_t now = pa->pa_rtclock_now();
     const pa_usec_t duration = pa_usec_t(pending.size()) * 1000000 / kBytesPerSecond;
-    pending.resize(pending.size() + BytesFor(kTrailingSilence), 0);
-    Done(pa->pa_stream_flush(stream, nullptr, nullptr));
-    pa->pa_stream_write(stream, pending.data(), pending.size(), nullptr, 0, PA_SEEK_RELATIVE);
+    const pa_usec_t left = corked || writtenEnd < now ? 0 : writtenEnd - now;
+    const pa_usec_t total = std::max(duration + kTrailingSilence, left + 100 * kMs);
+    pending.resize(BytesFor(total), 0);
+    pa->pa_stream_write(stream, pending.data(), pending.size(), nullptr, 0,
+                        PA_SEEK_RELATIVE_ON_READ);
     pending.clear();
     if (corked) Done(pa->pa_stream_cork(stream, 0, nullptr, nullptr));
     corked = false;
-    clipEnd = pa->pa_rtclock_now() + duration;
+    clipEnd = now + duration;
+    writtenEnd = now + total;
     CorkAt(clipEnd + kGrace);
   }
 
