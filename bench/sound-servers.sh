@@ -8,7 +8,7 @@
 #   load       the same under stress-ng with twice as many CPU workers as cores: the server's
 #              underrun reports and how well each recorded clip matches its file;
 # then peak memory after 100, 1,000 and 10,000 headless games (no test logs kept).
-# Usage: bench/sound-servers.sh [build dir] [clips]   (the build dir of bench/run.sh)
+# Usage: bench/sound-servers.sh [build dir] [clips] [pulseaudio|pipewire]   (bench/run.sh's build)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=$(cd "${1:-build/bench}" && pwd)
@@ -39,6 +39,7 @@ for _ in $(seq 100); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sle
 declare -A result
 kinds=(pulseaudio)
 command -v pipewire-pulse >/dev/null && command -v wireplumber >/dev/null && kinds+=(pipewire)
+[ -n "${3:-}" ] && kinds=("$3")
 
 game_stream() {
   pactl list sink-inputs 2>/dev/null | awk '

@@ -57,13 +57,16 @@ EOF
   esac
   sound_server_wait || { echo "sound_server_start: $kind did not answer" >&2; return 1; }
   if [ "$kind" = pipewire ]; then
-    # The PulseAudio interface answers before the session manager is ready to add a sink.
-    for _ in $(seq 100); do
-      pactl load-module module-null-sink sink_name=zq >/dev/null 2>&1 &&
-        pactl list short sinks | grep -q "\bzq\b" && break
+    # The PulseAudio interface answers before the session manager is ready to add a sink or
+    # to take a default.
+    local tries
+    for tries in $(seq 200); do
+      pactl list short sinks 2>/dev/null | grep -q "\bzq\b" ||
+        pactl load-module module-null-sink sink_name=zq >/dev/null 2>&1 || true
+      pactl set-default-sink zq >/dev/null 2>&1 && break
       sleep 0.05
     done
-    pactl set-default-sink zq
+    [ "$tries" -lt 200 ] || { echo "sound_server_start: no null sink on $kind" >&2; return 1; }
   fi
 }
 
