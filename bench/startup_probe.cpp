@@ -28,7 +28,7 @@
 
 namespace {
 
-constexpr int kWidth = 632, kHeight = 453;
+constexpr int kWidth = 632, kHeight = 453, kStripAllowance = 64;
 constexpr const char* kPhases[][3] = {
     {"exec", "main", "exec to main"},
     {"main", "toolkit", "QApplication"},
@@ -76,13 +76,18 @@ class Screen {
   ~Screen() { xcb_disconnect(c_); }
   bool Ok() const { return !xcb_connection_has_error(c_); }
 
-  // The newest top-level window of the surface's size created since the last call, or 0.
+  // The newest top-level window of the picture's size created since the last call, or 0.
   xcb_window_t NewSurfaceWindow() {
     xcb_window_t found = 0;
     while (xcb_generic_event_t* e = xcb_poll_for_event(c_)) {
       if ((e->response_type & 0x7F) == XCB_CREATE_NOTIFY) {
         auto* create = reinterpret_cast<xcb_create_notify_event_t*>(e);
-        if (create->width == kWidth && create->height == kHeight) found = create->window;
+        // The game's window may hold its caption strip below the picture, which sits at the
+        // client area's top left.
+        if (create->width == kWidth && create->height >= kHeight &&
+            create->height <= kHeight + kStripAllowance) {
+          found = create->window;
+        }
       }
       std::free(e);
     }
@@ -200,7 +205,7 @@ Launch Run(Screen& screen, const char* program, const std::vector<Probe>& probes
     usleep(250);  // looking costs the X server work too: leave it time for the program
   }
   if (launch.screenMs < 0) {
-    launch.failure = window ? screen.Last() : "no window of the surface's size was created";
+    launch.failure = window ? screen.Last() : "no window of the picture's size was created";
   }
   kill(child, SIGTERM);
   waitpid(child, nullptr, 0);
