@@ -25,8 +25,8 @@ bool BindPulse(Pulse& api) {
 }
 #undef ZQ_BIND
 
-// Started before main and never destroyed: the thread may still be loading when a short-lived
-// process exits. The libraries stay loaded for the life of the process.
+// Never destroyed: the thread may still be loading when a short-lived process exits. The
+// libraries stay loaded for the life of the process.
 struct Loader {
   std::mutex mutex;
   std::condition_variable loaded;
@@ -55,18 +55,25 @@ struct Loader {
   }
 };
 
-Loader* const theLoader = new Loader;
+Loader& TheLoader() {
+  static Loader* const loader = new Loader;
+  return *loader;
+}
 
 }  // namespace
 
+void StartLoading() { TheLoader(); }
+
 const Sdl* SdlLibrary() {
-  theLoader->Wait();
-  return theLoader->sdlOk ? &theLoader->sdl : nullptr;
+  Loader& loader = TheLoader();
+  loader.Wait();
+  return loader.sdlOk ? &loader.sdl : nullptr;
 }
 
 const Pulse* PulseLibrary() {
-  theLoader->Wait();
-  return theLoader->pulseOk ? &theLoader->pulse : nullptr;
+  Loader& loader = TheLoader();
+  loader.Wait();
+  return loader.pulseOk ? &loader.pulse : nullptr;
 }
 
 }  // namespace platform::sound

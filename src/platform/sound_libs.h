@@ -1,4 +1,4 @@
-// The sound libraries, loaded on a thread of their own while the program starts: SDL's audio
+// The sound libraries, loaded on a thread of their own while the window is made: SDL's audio
 // (WAV parsing, format conversion, the devices without a sound server) and libpulse (the sound
 // server of the desktop, PulseAudio or PipeWire). Linking them would load some thirty shared
 // objects before main, on the path to the first frame.
@@ -35,7 +35,11 @@ struct Pulse {
 };
 #undef ZQ_DECLARE
 
-// Wait for the loading thread; null when the library or one of its functions is missing.
+// Starts the loading thread. It is started once the toolkit is up: loading beside the
+// toolkit's own start holds up both on the dynamic loader's lock.
+void StartLoading();
+// Wait for the loading thread (starting it if nobody did); null when the library or one of its
+// functions is missing.
 const Sdl* SdlLibrary();
 const Pulse* PulseLibrary();
 
