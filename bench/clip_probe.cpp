@@ -139,7 +139,7 @@ int main(int argc, char** argv) {
   const int fragmentMs = argc > 2 ? std::atoi(argv[2]) : 10;
   platform::test::SetDataDirs({ZQ_SOUNDS_DIR});
 
-  pa_sample_spec spec{PA_SAMPLE_S16LE, kRate, 2};
+  pa_sample_spec format{PA_SAMPLE_S16LE, kRate, 2};
   pa_buffer_attr attr{};
   attr.maxlength = std::uint32_t(-1);
   // Reads of a few milliseconds from fragments of `fragmentMs`: the smaller, the finer the
@@ -147,7 +147,7 @@ int main(int argc, char** argv) {
   attr.fragsize = std::uint32_t(kRate * fragmentMs / 1000 * 4);
   int error = 0;
   pa_simple* in = pa_simple_new(nullptr, "clip_probe", PA_STREAM_RECORD, "zq.monitor", "monitor",
-                                &spec, nullptr, &attr, &error);
+                                &format, nullptr, &attr, &error);
   if (!in) {
     std::fprintf(stderr, "clip_probe: cannot record zq.monitor: %s\n", pa_strerror(error));
     return 1;

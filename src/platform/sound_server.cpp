@@ -98,8 +98,8 @@ struct ServerStream::State {
   }
 
   void OpenStream() {
-    const pa_sample_spec spec{PA_SAMPLE_S16LE, kServerRate, kServerChannels};
-    stream = pa->pa_stream_new(context, "Zindy", &spec, nullptr);
+    const pa_sample_spec sampleFormat{PA_SAMPLE_S16LE, kServerRate, kServerChannels};
+    stream = pa->pa_stream_new(context, "Zindy", &sampleFormat, nullptr);
     if (!stream) return;
     pa->pa_stream_set_state_callback(stream, &State::OnStream, this);
     pa_buffer_attr attr{};

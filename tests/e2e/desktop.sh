@@ -14,45 +14,13 @@ for tool in Xvfb xdotool xprop; do
   command -v "$tool" >/dev/null || { echo "desktop: $tool is missing" >&2; exit 1; }
 done
 
-work=$(mktemp -d /tmp/zq-desktop.XXXXXX)
+e2e=desktop
+first_display=70
+screen=640x480x24
+# shellcheck source=tests/e2e/virtual_display.bash
+source "$(dirname "${BASH_SOURCE[0]}")/virtual_display.bash"
 chmod 700 "$work"
-xvfb=""
-game=""
-cleanup() {
-  set +e
-  for pid in $game $xvfb; do
-    kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
-  done
-  rm -rf "$work"
-}
-trap cleanup EXIT
-trap 'exit 1' INT TERM HUP
 
-fail() {
-  echo "desktop: $*" >&2
-  exit 1
-}
-
-n=70
-while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
-export DISPLAY=:$n
-Xvfb "$DISPLAY" -screen 0 640x480x24 -noreset -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb=$!
-for _ in $(seq 100); do
-  xdotool getdisplaygeometry >/dev/null 2>&1 && break
-  sleep 0.05
-done
-xdotool getdisplaygeometry >/dev/null 2>&1 || fail "Xvfb did not start on $DISPLAY"
-
-# The id of the visible window whose title is exactly $1, waiting up to $2 seconds.
-window() {
-  local id=""
-  for _ in $(seq $(($2 * 20))); do
-    id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1) && [ -n "$id" ] && break
-    sleep 0.05
-  done
-  echo "$id"
-}
 # Clicks dialog units ($2, $3) of the dialog $1, whose template is $4 x $5 dialog units.
 click_units() {
   eval "$(xdotool getwindowgeometry --shell "$1")"

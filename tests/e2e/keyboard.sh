@@ -16,60 +16,17 @@ for tool in Xvfb xdotool import convert od md5sum; do
 done
 
 rate=25
-work=$(mktemp -d /tmp/zq-keyboard.XXXXXX)
-xvfb=""
-game=""
-cleanup() {
-  set +e
-  for pid in $game $xvfb; do
-    kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
-  done
-  rm -rf "$work"
-}
-trap cleanup EXIT
-trap 'exit 1' INT TERM HUP
-
-fail() {
-  echo "keyboard: $*" >&2
-  if [ -s "$work/game.log" ]; then
-    echo "--- the program said:" >&2
-    cat "$work/game.log" >&2
-  fi
+# The screenshot of a failure, where screenshots are kept.
+on_failure() {
   if [ -n "$keep" ] && [ -n "${main:-}" ]; then
     mkdir -p "$keep"
     import -window "$main" "$keep/failed.png" 2>/dev/null || true
   fi
-  exit 1
 }
-
-# A display nobody uses.
-n=140
-while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
-export DISPLAY=:$n
-Xvfb "$DISPLAY" -screen 0 1024x768x24 -noreset -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb=$!
-for _ in $(seq 100); do
-  xdotool getdisplaygeometry >/dev/null 2>&1 && break
-  sleep 0.05
-done
-xdotool getdisplaygeometry >/dev/null 2>&1 || fail "Xvfb did not start on $DISPLAY"
-
-# The id of the visible window whose title is exactly $1, waiting up to $2 seconds.
-window() {
-  local id=""
-  for _ in $(seq $(($2 * 20))); do
-    id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1) && [ -n "$id" ] && break
-    sleep 0.05
-  done
-  echo "$id"
-}
-gone() {
-  for _ in $(seq $(($2 * 20))); do
-    [ -z "$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null)" ] && return 0
-    sleep 0.05
-  done
-  return 1
-}
+e2e=keyboard
+first_display=140
+# shellcheck source=tests/e2e/virtual_display.bash
+source "$(dirname "${BASH_SOURCE[0]}")/virtual_display.bash"
 keys() { xdotool key --delay 12 "$@"; }
 # The game's picture (its top-left 632 x 453 pixels) as raw RGB, and the colour of one of them.
 capture() { import -window "$main" -crop 632x453+0+0 -depth 8 "rgb:$work/now.rgb" 2>/dev/null; }

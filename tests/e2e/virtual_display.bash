@@ -1,7 +1,9 @@
 # Sourced by the end-to-end scripts that run the real program on a virtual X server of their own:
 # a work folder, Xvfb on a display nobody uses (from $first_display up), the ids of visible windows
 # by title, and on every way out the end of the program ($game) and of Xvfb and the removal of the
-# work folder. Set $e2e (the script's name, for its messages) and $first_display first.
+# work folder. Set $e2e (the script's name, for its messages) and $first_display first; $screen
+# sets the screen's size (1024x768x24 unless set), and a function `on_failure`, where the script
+# defines one, runs before a failure's exit.
 work=$(mktemp -d "/tmp/zq-${e2e:?}.XXXXXX")
 xvfb=""
 game=""
@@ -21,13 +23,14 @@ fail() {
     echo "--- the program said:" >&2
     cat "$work/game.log" >&2
   fi
+  if declare -F on_failure >/dev/null; then on_failure; fi
   exit 1
 }
 
 n=${first_display:?}
 while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
 export DISPLAY=:$n
-Xvfb "$DISPLAY" -screen 0 1024x768x24 -noreset -nolisten tcp >"$work/xvfb.log" 2>&1 &
+Xvfb "$DISPLAY" -screen 0 "${screen:-1024x768x24}" -noreset -nolisten tcp >"$work/xvfb.log" 2>&1 &
 xvfb=$!
 for _ in $(seq 100); do
   xdotool getdisplaygeometry >/dev/null 2>&1 && break
