@@ -22,7 +22,7 @@ SOUNDS = os.path.join(SOURCE, "data", "sounds")
 def table(directory):
     """The tool's rows by clip name."""
     out = subprocess.run([TABLE, "--tsv", directory], check=True, capture_output=True, text=True).stdout
-    lines = out.splitlines()
+    lines = [line for line in out.splitlines() if not line.startswith("#")]
     header = lines[0].split("\t")
     return {row["clip"]: row for row in (dict(zip(header, line.split("\t"))) for line in lines[1:])}
 
