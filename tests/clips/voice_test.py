@@ -1,12 +1,15 @@
 #!/usr/bin/env python3
-"""Zindy's committed voice must be understood and evenly loud.
+"""Zindy's committed voice must be understood, evenly loud, high and bright.
 
     voice_test.py SOURCE_DIR
 
-Measured with tools/voice-table: an offline recogniser that may choose only among the fourteen words
-(for a number or "plus") or among the clips' sentences stands in for a child's ear. It is a machine,
-so a little slack is allowed; a voice it cannot tell "two" from "four" in is not.
+Measured with tools/voice-table: an offline recogniser stands in for a child's ear, once restricted to
+the fourteen words (for a number or "plus") or to the clips' sentences, and once with its whole
+vocabulary, where nothing but the sound tells "two" from "q". It is a machine, so a little slack is
+allowed where the grammar leaves no way to go wrong; none for the whole vocabulary with the silence
+around a clip that a player leaves.
 """
+import math
 import os
 import shutil
 import subprocess
@@ -18,27 +21,42 @@ SOURCE = sys.argv.pop(1) if len(sys.argv) > 1 else os.path.join(os.path.dirname(
 TABLE = os.path.join(SOURCE, "tools", "voice-table")
 SOUNDS = os.path.join(SOURCE, "data", "sounds")
 
-
-def table(directory):
-    """The tool's rows by clip name."""
-    out = subprocess.run([TABLE, "--tsv", directory], check=True, capture_output=True, text=True).stdout
-    lines = [line for line in out.splitlines() if not line.startswith("#")]
-    header = lines[0].split("\t")
-    return {row["clip"]: row for row in (dict(zip(header, line.split("\t"))) for line in lines[1:])}
-
-
-def misheard(rows, names):
-    return [f"{n}: heard '{rows[n]['heard']}', says '{rows[n]['words']}'" for n in names
-            if rows[n]["ok"] != "True"]
-
-
 NUMBERS = [str(n) for n in range(13)]
+# Median pitch of Festival's slt voice as its engine speaks it, over the same clips and measured the
+# same way (tools/make-voice --plain, then tools/voice-table): a child's cartoon cat is well above it.
+PLAIN_VOICE_HZ = 176.0
+MIN_SEMITONES_UP = 4
+# How far the 2-4 kHz band may lie below the peak of the voice's spectrum before it sounds muffled.
+MAX_BAND_BELOW_PEAK_DB = 30
+MAX_LOUDNESS_SPREAD_LU = 1.5
+
+
+def table(directory, only=None):
+    """The tool's rows by clip name, and its line about the voice as a whole."""
+    out = subprocess.run([TABLE, "--tsv"] + (["--only", ",".join(only)] if only else []) + [directory],
+                         check=True, capture_output=True, text=True).stdout
+    lines = out.splitlines()
+    voice = dict(field.split("=", 1) for line in lines if line.startswith("#voice")
+                 for field in line.split("\t")[1:])
+    lines = [line for line in lines if not line.startswith("#")]
+    header = lines[0].split("\t")
+    return {row["clip"]: row for row in (dict(zip(header, line.split("\t"))) for line in lines[1:])}, voice
+
+
+def misheard(rows, names, column="ok", heard="heard"):
+    return [f"{n}: heard '{rows[n][heard]}', says '{rows[n]['words']}'" for n in names
+            if rows[n][column] != "True"]
+
+
+def measured(args):
+    return float(subprocess.run([TABLE] + args, check=True, capture_output=True, text=True).stdout)
 
 
 class CommittedVoice(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.rows = table(SOUNDS)
+        cls.rows, cls.voice = table(SOUNDS)
+        cls.spoken = [n for n, r in cls.rows.items() if r["open_ok_0.3"]]
 
     def test_number_words_and_plus_are_heard(self):
         wrong = misheard(self.rows, NUMBERS)
@@ -51,30 +69,65 @@ class CommittedVoice(unittest.TestCase):
         wrong = misheard(self.rows, sentences)
         self.assertLessEqual(len(wrong), 2, "\n".join(wrong))
 
+    def test_every_word_is_heard_with_the_whole_vocabulary(self):
+        self.assertGreaterEqual(len(self.spoken), 32, "every clip with words is listened to")
+        self.assertLessEqual({"gofish", "plus"} | set(NUMBERS), set(self.spoken))
+        wrong = misheard(self.rows, self.spoken, "open_ok_0.3", "open_0.3")
+        self.assertEqual(wrong, [], "\n".join(wrong))
+
+    def test_number_words_are_heard_without_silence_around_them_and_with_more(self):
+        for padding in ("0", "1"):
+            with self.subTest(seconds_of_silence=padding):
+                wrong = misheard(self.rows, NUMBERS, f"open_ok_{padding}", f"open_{padding}")
+                self.assertLessEqual(len(wrong), 1, "\n".join(wrong))
+
     def test_every_clip_is_as_loud_as_the_others(self):
-        loud = {n: float(r["loudness"]) for n, r in self.rows.items()}
-        quietest, loudest = min(loud, key=loud.get), max(loud, key=loud.get)
-        self.assertLessEqual(loud[loudest] - loud[quietest], 1.5,
-                             f"{loudest} at {loud[loudest]:.2f} dB, {quietest} at {loud[quietest]:.2f} dB")
+        # By the tool's own measure and by ffmpeg's, which must also agree clip by clip.
+        for column in ("loudness", "ebur128"):
+            with self.subTest(measure=column):
+                loud = {n: float(r[column]) for n, r in self.rows.items()}
+                quietest, loudest = min(loud, key=loud.get), max(loud, key=loud.get)
+                self.assertLessEqual(loud[loudest] - loud[quietest], MAX_LOUDNESS_SPREAD_LU,
+                                     f"{loudest} at {loud[loudest]:.2f}, {quietest} at {loud[quietest]:.2f} LUFS")
+        apart = {n: abs(float(r["loudness"]) - float(r["ebur128"])) for n, r in self.rows.items()}
+        worst = max(apart, key=apart.get)
+        self.assertLess(apart[worst], 0.5, f"{worst}: the two measures disagree")
+
+    def test_voice_is_high_and_bright(self):
+        semitones = 12 * math.log2(float(self.voice["median_pitch"]) / PLAIN_VOICE_HZ)
+        self.assertGreaterEqual(semitones, MIN_SEMITONES_UP)
+        self.assertLessEqual(float(self.voice["band_below_peak"]), MAX_BAND_BELOW_PEAK_DB)
 
 
 class TableOfAFaultyVoice(unittest.TestCase):
     """The measures must see the faults they guard against, or the checks above prove nothing."""
 
     def test_swapped_words_and_a_quiet_clip_show(self):
+        swaps = {"3": "4", "4": "3", "gofish": "yougo"}
         with tempfile.TemporaryDirectory() as faulty:
-            for name in os.listdir(SOUNDS):
-                shutil.copy(os.path.join(SOUNDS, name), faulty)
-            swaps = {"3": "4", "4": "3", "gofish": "yougo"}
             for name, other in swaps.items():
                 shutil.copy(os.path.join(SOUNDS, other + ".wav"), os.path.join(faulty, name + ".wav"))
             subprocess.run(["sox", "-R", "-V1", os.path.join(SOUNDS, "plus.wav"),
                             os.path.join(faulty, "plus.wav"), "gain", "-6"], check=True)
-            rows = table(faulty)
-        self.assertLessEqual(set(swaps), {n for n, r in rows.items() if r["ok"] == "False"})
-        good = subprocess.run([TABLE, "--loudness", os.path.join(SOUNDS, "plus.wav")], check=True,
-                              capture_output=True, text=True).stdout
-        self.assertAlmostEqual(float(rows["plus"]["loudness"]), float(good) - 6, delta=0.1)
+            rows, _ = table(faulty, list(swaps) + ["plus"])
+        for column in ("ok", "open_ok_0.3"):
+            with self.subTest(recogniser=column):
+                self.assertLessEqual(set(swaps), {n for n, r in rows.items() if r[column] == "False"})
+        good = measured(["--loudness", os.path.join(SOUNDS, "plus.wav")])
+        for column in ("loudness", "ebur128"):
+            with self.subTest(measure=column):
+                self.assertAlmostEqual(float(rows["plus"][column]), good - 6, delta=0.1)
+
+    def test_a_muffled_voice_shows(self):
+        clips = [os.path.join(SOUNDS, n + ".wav") for n in ("comeon", "6", "gofish")]
+        with tempfile.TemporaryDirectory() as faulty:
+            muffled = [os.path.join(faulty, os.path.basename(c)) for c in clips]
+            for clip, dark in zip(clips, muffled):
+                subprocess.run(["sox", "-R", "-V1", clip, dark, "lowpass", "1500", "lowpass", "1500"],
+                               check=True)
+            bright, dark = measured(["--brightness"] + clips), measured(["--brightness"] + muffled)
+        self.assertLessEqual(bright, MAX_BAND_BELOW_PEAK_DB)
+        self.assertGreater(dark, MAX_BAND_BELOW_PEAK_DB)
 
 
 if __name__ == "__main__":
