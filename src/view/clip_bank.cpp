@@ -14,7 +14,7 @@ struct ClipEntry {
 };
 
 constexpr ClipEntry kClips[clipCount] = {
-    {"iwon.wav", true, 1990, "I won! Good game!"},
+    {"iwon.wav", true, 1990, "Yes, I won! What a good game!"},
     {"youwon.wav", true, 1550, "You won! Hooray!"},
     {"thats.wav", true, 870, "That makes"},
     {"comeon.wav", true, 2150, "Come on, you have a card that makes"},

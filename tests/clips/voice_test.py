@@ -32,9 +32,10 @@ MAX_LOUDNESS_SPREAD_LU = 1.5
 
 
 def table(directory, only=None):
-    """The tool's rows by clip name, and its line about the voice as a whole."""
-    out = subprocess.run([TABLE, "--tsv"] + (["--only", ",".join(only)] if only else []) + [directory],
-                         check=True, capture_output=True, text=True).stdout
+    """The tool's rows by clip name, and its line about the voice as a whole. Only some clips are
+    heard with 0.3 s of silence around them alone."""
+    out = subprocess.run([TABLE, "--tsv"] + (["--only", ",".join(only), "--one-padding"] if only else [])
+                         + [directory], check=True, capture_output=True, text=True).stdout
     lines = out.splitlines()
     voice = dict(field.split("=", 1) for line in lines if line.startswith("#voice")
                  for field in line.split("\t")[1:])
