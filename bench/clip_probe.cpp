@@ -217,9 +217,12 @@ int main(int argc, char** argv) {
     const Played& p = played[i];
     const std::vector<std::int16_t>& clip = *p.samples;
     const std::size_t from = firstSampleAt(p.at);
-    // The monitor is digital silence between clips: the first sample off zero is near the
-    // clip's start, and the best match around it is where the clip lies.
-    auto [bestAt, best] = Match(rec.samples, clip, Onset(rec.samples, from, from + kRate), 64);
+    // The monitor is digital silence between clips: its first sample off zero is near the clip's
+    // own first sound, which may follow a moment of silence in the clip, and the best match around
+    // there is where the clip lies.
+    const std::size_t sound = Onset(rec.samples, from, from + kRate);
+    const std::size_t lead = Onset(clip, 0, clip.size());
+    auto [bestAt, best] = Match(rec.samples, clip, sound - std::min(sound, lead), 64);
     onsets.push_back(bestAt);
     if (std::getenv("ZQ_PROBE_DUMP") && best < 0.98) {
       for (std::size_t b = 0; b + 1000 <= clip.size(); b += 1000) {
