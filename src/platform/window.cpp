@@ -6,7 +6,6 @@
 #include <QCursor>
 #include <QIcon>
 #include <QKeyEvent>
-#include <QMenu>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
@@ -277,37 +276,6 @@ void SurfaceWidget::PaintStrip(QPainter& painter) {
                    QFontMetrics(font).elidedText(text, Qt::ElideRight, room.width()));
 }
 
-void SurfaceWidget::ShowMenu(QPoint at) {
-  auto* menu = new QMenu(this);
-  menu->setAttribute(Qt::WA_DeleteOnClose);
-  QAction* full = menu->addAction(QStringLiteral("Full screen"));
-  full->setShortcut(QKeySequence(Qt::Key_F11));
-  full->setCheckable(true);
-  full->setChecked(isFullScreen());
-  connect(full, &QAction::toggled, this, [this](bool on) { impl_.SetFullScreen(on); });
-  QMenu* sizes = menu->addMenu(QStringLiteral("Picture size"));
-  sizes->setEnabled(!isFullScreen());
-  const QRect frame = frameGeometry(), inside = geometry();
-  const QMargins margins(inside.left() - frame.left(), inside.top() - frame.top(),
-                         frame.right() - inside.right(), frame.bottom() - inside.bottom());
-  const int fit = FittingFactor(screen()->availableGeometry().size(), margins, impl_.captionsShown);
-  const int chosen = ReadSetting(kScaleSetting, 0);
-  for (int factor = 0; factor <= std::max(fit, 1); ++factor) {
-    const QSize size = QSize(kSurfaceWidth, kSurfaceHeight) * factor;
-    QAction* item = sizes->addAction(
-        factor == 0
-            ? QStringLiteral("The largest that fits the screen")
-            : QStringLiteral("%1 x (%2 x %3)").arg(factor).arg(size.width()).arg(size.height()));
-    item->setCheckable(true);
-    item->setChecked(factor == chosen);
-    connect(item, &QAction::triggered, this, [this, factor, fit] {
-      WriteSetting(kScaleSetting, factor);
-      impl_.ShowAtFactor(factor == 0 ? fit : factor);
-    });
-  }
-  menu->popup(mapToGlobal(at));
-}
-
 void SurfaceWidget::Mouse(unsigned message, QMouseEvent* event) {
   impl_.Deliver(TMessage{message, 0, GamePoint(impl_.layout, event->position())});
 }
@@ -316,7 +284,7 @@ void SurfaceWidget::mousePressEvent(QMouseEvent* event) {
   // The window's menu sits on what lies around the picture: the caption strip, the black.
   const QPoint at = event->position().toPoint();
   if (event->button() == Qt::RightButton && !impl_.layout.picture.contains(at)) {
-    ShowMenu(at);
+    ShowWindowMenu(impl_, at);
     return;
   }
   if (event->button() == Qt::LeftButton) Mouse(WM_LBUTTONDOWN, event);
@@ -375,7 +343,7 @@ void SurfaceWidget::keyPressEvent(QKeyEvent* event) {
     return;
   }
   if (event->key() == Qt::Key_F10 && event->modifiers() & Qt::ShiftModifier) {
-    ShowMenu(impl_.layout.picture.center());
+    ShowWindowMenu(impl_, impl_.layout.picture.center());
     return;
   }
   if (const unsigned vk = VirtualKey(*event); vk != 0) {

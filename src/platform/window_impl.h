@@ -81,7 +81,6 @@ class SurfaceWidget : public QWidget {
  private:
   void Mouse(unsigned message, QMouseEvent* event);
   void PaintStrip(QPainter& painter);
-  void ShowMenu(QPoint at);
   WindowImpl& impl_;
 };
 
@@ -135,6 +134,8 @@ class WindowImpl {
   std::map<unsigned, Timer> timers;
 };
 
+// The window's menu, opened at `at` (widget pixels).
+void ShowWindowMenu(WindowImpl& window, QPoint at);
 // Every live window, for the virtual clock and the mouse flush.
 std::vector<WindowImpl*>& LiveWindows();
 // The picture of a full-screen window of ours, in screen pixels; nothing when none is full screen.

@@ -1,0 +1,83 @@
+// The window's menu (a right click around the picture, or Shift+F10): one table of entries, each
+// a command, a choice that is on or off, or a submenu filled as the menu opens.
+#include <QMenu>
+#include <QScreen>
+#include <algorithm>
+
+#include "platform/settings.h"
+#include "platform/window_impl.h"
+
+namespace platform {
+namespace {
+
+struct MenuEntry {
+  const char* text;
+  int key;                                          // the key shown beside it; 0 for none
+  bool (*checked)(const WindowImpl&);               // null: not a choice
+  void (*chosen)(WindowImpl&, bool on);             // null: a submenu
+  bool (*enabled)(const WindowImpl&);               // null: always
+  void (*fill)(WindowImpl&, QMenu& submenu);        // null: not a submenu
+};
+
+bool FullScreen(const WindowImpl& w) { return w.widget && w.widget->isFullScreen(); }
+bool Windowed(const WindowImpl& w) { return !FullScreen(w); }
+
+void FillSizes(WindowImpl& w, QMenu& sizes) {
+  QWidget& widget = *w.widget;
+  const QRect frame = widget.frameGeometry(), inside = widget.geometry();
+  const QMargins margins(inside.left() - frame.left(), inside.top() - frame.top(),
+                         frame.right() - inside.right(), frame.bottom() - inside.bottom());
+  const int fit = FittingFactor(widget.screen()->availableGeometry().size(), margins,
+                                w.captionsShown);
+  const int chosen = ReadSetting(kScaleSetting, 0);
+  for (int factor = 0; factor <= std::max(fit, 1); ++factor) {
+    const QSize size = QSize(kSurfaceWidth, kSurfaceHeight) * factor;
+    QAction* item = sizes.addAction(
+        factor == 0
+            ? QStringLiteral("The largest that fits the screen")
+            : QStringLiteral("%1 x (%2 x %3)").arg(factor).arg(size.width()).arg(size.height()));
+    item->setCheckable(true);
+    item->setChecked(factor == chosen);
+    QObject::connect(item, &QAction::triggered, &sizes, [&w, factor, fit] {
+      WriteSetting(kScaleSetting, factor);
+      w.ShowAtFactor(factor == 0 ? fit : factor);
+    });
+  }
+}
+
+const MenuEntry kMenu[] = {
+    {"Full screen", Qt::Key_F11, FullScreen, [](WindowImpl& w, bool on) { w.SetFullScreen(on); },
+     nullptr, nullptr},
+    {"Picture size", 0, nullptr, nullptr, Windowed, FillSizes},
+};
+
+}  // namespace
+
+void ShowWindowMenu(WindowImpl& window, QPoint at) {
+  QWidget* widget = window.widget;
+  if (!widget) return;
+  auto* menu = new QMenu(widget);
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  for (const MenuEntry& entry : kMenu) {
+    const QString text = QString::fromLatin1(entry.text);
+    if (entry.fill) {
+      QMenu* submenu = menu->addMenu(text);
+      submenu->setEnabled(!entry.enabled || entry.enabled(window));
+      entry.fill(window, *submenu);
+      continue;
+    }
+    QAction* action = menu->addAction(text);
+    if (entry.key) action->setShortcut(QKeySequence(entry.key));
+    action->setEnabled(!entry.enabled || entry.enabled(window));
+    if (entry.checked) {
+      action->setCheckable(true);
+      action->setChecked(entry.checked(window));
+    }
+    const auto chosen = entry.chosen;
+    QObject::connect(action, &QAction::triggered, widget,
+                     [&window, chosen](bool on) { chosen(window, on); });
+  }
+  menu->popup(widget->mapToGlobal(at));
+}
+
+}  // namespace platform
