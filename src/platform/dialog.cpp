@@ -177,12 +177,10 @@ struct DialogImpl {
   // quarter pixels; vertically an eighth of the character height.
   int quarterCharWidth = 0;
   int charHeight = 0;
-  // Over a scaled picture the whole layout grows by the picture's factor, and the font with it.
-  int factor = 1;
 
   QRect Pixels(int x, int y, int w, int h) const {
-    return QRect(MulDiv(x, quarterCharWidth, 16) * factor, MulDiv(y, charHeight, 8) * factor,
-                 MulDiv(w, quarterCharWidth, 16) * factor, MulDiv(h, charHeight, 8) * factor);
+    return QRect(MulDiv(x, quarterCharWidth, 16), MulDiv(y, charHeight, 8),
+                 MulDiv(w, quarterCharWidth, 16), MulDiv(h, charHeight, 8));
   }
 };
 
@@ -276,11 +274,11 @@ int NeededWidth(const QWidget& widget, ControlKind kind) {
 // The template was drawn for a font whose texts are narrower, for their average width, than
 // ours, and for smaller button indicators: the horizontal base unit grows, the whole layout with
 // it, until every text fits its control.
-int QuarterCharWidth(int fontCharWidth, int factor,
+int QuarterCharWidth(int fontCharWidth,
                      const std::vector<std::pair<QWidget*, const ControlTemplate*>>& made) {
   const auto fits = [&](int quarters) {
     for (const auto& [widget, c] : made) {
-      if (NeededWidth(*widget, c->kind) > MulDiv(c->width, quarters, 16) * factor) return false;
+      if (NeededWidth(*widget, c->kind) > MulDiv(c->width, quarters, 16)) return false;
     }
     return true;
   };
@@ -355,13 +353,15 @@ bool TDialog::Build() {
   if (buffer_ && members != bufferSize_) return false;
 
   QWidget* owner = nullptr;
-  // Over a scaled picture the dialog grows with it: its font, and with the font its dialog units.
-  int factor = 1;
-  QPoint origin;
+  // The dialog is scaled as one with everything the toolkit shows; over the picture it lies where
+  // its template puts it on the game's pixels, wherever the picture is and however large.
+  QPointF origin;
+  double placeScale = 1;
   if (parent_ && parent_->IsCreated()) {
     owner = parent_->Impl().widget.data();
-    factor = parent_->Impl().layout.factor;
-    origin = parent_->Impl().layout.picture.topLeft();
+    const qreal ratio = owner->devicePixelRatioF();
+    origin = QPointF(parent_->Impl().layout.picture.topLeft()) / ratio;
+    placeScale = parent_->Impl().layout.scale / ratio;
   }
   auto impl = std::make_unique<DialogImpl>();
   impl->layout = layout;
@@ -370,7 +370,6 @@ bool TDialog::Build() {
   dialog.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                         Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
   dialog.setWindowTitle(platform::Latin1(layout->caption));
-  dialog.setFont(platform::ScaledFont(factor));
   int group = 0;
   std::vector<std::pair<QWidget*, const platform::ControlTemplate*>> made;
   QWidget* firstStop = nullptr;
@@ -385,15 +384,15 @@ bool TDialog::Build() {
     }
   }
   const QSize fontUnits = platform::BaseUnits(QApplication::font());
-  impl->factor = factor;
-  impl->quarterCharWidth = platform::QuarterCharWidth(fontUnits.width(), factor, made);
+  impl->quarterCharWidth = platform::QuarterCharWidth(fontUnits.width(), made);
   impl->charHeight = fontUnits.height();
   for (const auto& [widget, c] : made) {
     widget->setGeometry(impl->Pixels(c->x, c->y, c->width, c->height));
   }
   const QRect frame = impl->Pixels(layout->x, layout->y, layout->width, layout->height);
   dialog.setFixedSize(frame.size());
-  dialog.move(owner ? owner->mapToGlobal(origin + frame.topLeft()) : frame.topLeft());
+  dialog.move(owner ? owner->mapToGlobal((origin + QPointF(frame.topLeft()) * placeScale).toPoint())
+                    : frame.topLeft());
 
   for (const auto& control : controls_) {
     auto it = impl->byId.find(control->Id());

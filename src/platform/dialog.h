@@ -185,8 +185,8 @@ class TDialog {
   TRect ControlRect(int id) const;
   TSize ClientSize() const;
   // The dialog-unit base: the dialog font's average character width, in quarter pixels (grown
-  // where the template's texts would not fit), and its character height in pixels; at the
-  // classic size, before the owner's factor multiplies the layout.
+  // where the template's texts would not fit), and its character height in pixels, both in the
+  // toolkit's logical pixels.
   struct BaseUnits {
     int quarterCharWidth = 0;
     int charHeight = 0;

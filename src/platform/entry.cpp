@@ -9,6 +9,7 @@
 #include <xcb/xcb.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -41,10 +42,58 @@ void OpenMissingStandardFiles() {
   }
 }
 
+// The first four numbers of a CARDINAL property of the root window: the work area of the first
+// desktop in _NET_WORKAREA.
+std::vector<std::uint32_t> RootCardinals(xcb_connection_t* c, xcb_window_t root, const char* name) {
+  std::vector<std::uint32_t> values;
+  auto* atom = xcb_intern_atom_reply(
+      c, xcb_intern_atom(c, 1, std::uint16_t(std::strlen(name)), name), nullptr);
+  if (!atom) return values;
+  auto* reply = xcb_get_property_reply(
+      c, xcb_get_property(c, 0, root, atom->atom, XCB_ATOM_CARDINAL, 0, 4), nullptr);
+  std::free(atom);
+  if (!reply) return values;
+  if (reply->format == 32) {
+    const auto* data = static_cast<const std::uint32_t*>(xcb_get_property_value(reply));
+    values.assign(data, data + xcb_get_property_value_length(reply) / 4);
+  }
+  std::free(reply);
+  return values;
+}
+
+// The toolkit draws every dialog, box and control at the scale the picture comes up at, so that
+// each looks like its classic size enlarged, radio buttons, icons and line breaks alike; the
+// toolkit's own scaling from the screen's resolution would add a second scale beside it. A
+// scale the user chose for the toolkit stands.
+void ScaleToolkitWithThePicture(xcb_connection_t* c, int screenNumber) {
+  for (const char* name : {"QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS",
+                           "QT_ENABLE_HIGHDPI_SCALING", "QT_USE_PHYSICAL_DPI"}) {
+    if (std::getenv(name)) return;
+  }
+  xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(c));
+  for (int i = 0; i < screenNumber && screens.rem; ++i) xcb_screen_next(&screens);
+  if (!screens.rem) return;
+  const xcb_screen_t& screen = *screens.data;
+  int areaWidth = screen.width_in_pixels, areaHeight = screen.height_in_pixels;
+  if (const auto area = RootCardinals(c, screen.root, "_NET_WORKAREA"); area.size() == 4) {
+    areaWidth = int(area[2]);
+    areaHeight = int(area[3]);
+  }
+  const double scale = platform::StartingPictureScale(
+      screen.width_in_pixels, screen.height_in_pixels, areaWidth, areaHeight);
+  char value[32];
+  std::snprintf(value, sizeof value, "%.6f", scale);
+  setenv("QT_ENABLE_HIGHDPI_SCALING", "0", 1);
+  setenv("QT_SCALE_FACTOR", value, 1);
+}
+
 bool X11Reachable() {
   if (Env("DISPLAY").empty()) return false;
-  xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+  int screenNumber = 0;
+  xcb_connection_t* connection = xcb_connect(nullptr, &screenNumber);
   const bool ok = connection && !xcb_connection_has_error(connection);
+  // Qt takes the first platform that answers, in this order: this one.
+  if (ok) ScaleToolkitWithThePicture(connection, screenNumber);
   if (connection) xcb_disconnect(connection);
   return ok;
 }

@@ -48,56 +48,30 @@ DisplayOptions& Options() {
 
 void SetDisplayOptions(const DisplayOptions& options) { Options() = options; }
 
-// ------------------------------------------------------------------------------------- layout
-
-Layout LayoutIn(QSize widget, bool strip) {
-  const int stripHeight = strip ? kStripHeight : 0;
-  const int factor = std::max(1, std::min(widget.width() / kSurfaceWidth,
-                                          widget.height() / (kSurfaceHeight + stripHeight)));
-  const QSize block = WindowSize(factor, strip);
-  const QPoint origin(std::max(0, (widget.width() - block.width()) / 2),
-                      std::max(0, (widget.height() - block.height()) / 2));
-  Layout layout;
-  layout.factor = factor;
-  layout.picture = QRect(origin, QSize(kSurfaceWidth, kSurfaceHeight) * factor);
-  if (strip) {
-    layout.strip = QRect(origin.x(), layout.picture.bottom() + 1, block.width(),
-                         stripHeight * factor);
-  }
-  return layout;
+double StartingWindowScale(int areaWidth, int areaHeight) {
+  const QSize area(areaWidth, areaHeight);
+  // The window's captions are shown until the game says otherwise.
+  const int fit = FittingFactor(area, kFrameGuess, true);
+  const int wanted = Options().scale > 0 ? Options().scale : ReadSetting(kScaleSetting, 0);
+  if (wanted >= 1) return std::min(wanted, fit);
+  return FittingScale(area, kFrameGuess, true, ReadSetting(kWholePixelsSetting, 0) == 1);
 }
 
-QSize WindowSize(int factor, bool strip) {
-  return QSize(kSurfaceWidth, kSurfaceHeight + (strip ? kStripHeight : 0)) * factor;
+double StartingPictureScale(int screenWidth, int screenHeight, int areaWidth, int areaHeight) {
+  const bool fullScreen =
+      Options().fullScreen.value_or(ReadSetting(kFullScreenSetting, 0) == 1);
+  if (!fullScreen) return StartingWindowScale(areaWidth, areaHeight);
+  return LayoutIn(QSize(screenWidth, screenHeight), true,
+                  ReadSetting(kWholePixelsSetting, 0) == 1)
+      .scale;
 }
 
-int FittingFactor(QSize area, QMargins frame, bool strip) {
-  int factor = 1;
-  while (true) {
-    const QSize framed = WindowSize(factor + 1, strip).grownBy(frame);
-    if (framed.width() > area.width() || framed.height() > area.height()) return factor;
-    ++factor;
-  }
+// Logical pixels of a widget to device pixels and back, each rounded out to whole pixels.
+QRect ToDevice(const QRect& logical, qreal ratio) {
+  return QRectF(QPointF(logical.topLeft()) * ratio, QSizeF(logical.size()) * ratio).toAlignedRect();
 }
-
-TPoint GamePoint(const Layout& layout, QPointF position) {
-  // Floor, not round: every device pixel of a game pixel maps back to it, at any factor and
-  // with a fractional device pixel ratio.
-  const QPointF inside = position - QPointF(layout.picture.topLeft());
-  const int x = int(std::floor(inside.x() / layout.factor));
-  const int y = int(std::floor(inside.y() / layout.factor));
-  if (x < 0 || y < 0 || x >= kSurfaceWidth || y >= kSurfaceHeight) return TPoint{-1, -1};
-  return TPoint{x, y};
-}
-
-QFont ScaledFont(int factor) {
-  QFont font = QApplication::font();
-  if (font.pointSizeF() > 0) {
-    font.setPointSizeF(font.pointSizeF() * factor);
-  } else {
-    font.setPixelSize(font.pixelSize() * factor);
-  }
-  return font;
+QRect ToLogical(const QRect& device, qreal ratio) {
+  return QRectF(QPointF(device.topLeft()) / ratio, QSizeF(device.size()) / ratio).toAlignedRect();
 }
 
 std::optional<TRect> FullScreenPicture() {
@@ -105,10 +79,10 @@ std::optional<TRect> FullScreenPicture() {
     QWidget* widget = window->widget;
     if (!widget || window->destroyed || !widget->isVisible() || !widget->isFullScreen()) continue;
     const QRect& p = window->layout.picture;
-    const QPoint topLeft = widget->mapToGlobal(p.topLeft());
     const qreal ratio = widget->devicePixelRatioF();
-    return TRect{int(topLeft.x() * ratio), int(topLeft.y() * ratio),
-                 int((topLeft.x() + p.width()) * ratio), int((topLeft.y() + p.height()) * ratio)};
+    const QPoint origin = (QPointF(widget->mapToGlobal(QPoint(0, 0))) * ratio).toPoint();
+    return TRect{origin.x() + p.left(), origin.y() + p.top(), origin.x() + p.left() + p.width(),
+                 origin.y() + p.top() + p.height()};
   }
   return std::nullopt;
 }
@@ -224,40 +198,55 @@ SurfaceWidget::SurfaceWidget(WindowImpl& impl) : impl_(impl) {
 }
 
 void SurfaceWidget::paintEvent(QPaintEvent* event) {
-  // Every game pixel becomes a square block of widget pixels (and, on a HiDPI screen, of device
-  // pixels), sampled nearest-neighbour, so the art stays crisp. Only the parts asked for are
-  // scaled: a card flight repaints small pieces many times.
+  // Everything below is in device pixels: at a whole factor every game pixel becomes a square
+  // block, sampled nearest-neighbour, so the art stays crisp; at a fraction the scaler mixes the
+  // device pixels that straddle two game pixels. Only the parts asked for are drawn: a card
+  // flight repaints small pieces many times.
   const Layout& layout = impl_.layout;
-  const int f = layout.factor;
+  const qreal ratio = devicePixelRatioF();
+  QRegion asked;
+  for (const QRect& r : event->region()) asked += ToDevice(r, ratio);
   QPainter painter(this);
+  painter.setWorldTransform(QTransform::fromScale(1 / ratio, 1 / ratio));
   painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-  QRegion around(rect());
+  QRegion around(QRect(QPoint(0, 0), impl_.DeviceSize()));
   around -= layout.picture;
   around -= layout.strip;
-  for (const QRect& r : around.intersected(event->region())) painter.fillRect(r, Qt::black);
+  for (const QRect& r : around.intersected(asked)) painter.fillRect(r, Qt::black);
   const QRect surfaceRect(0, 0, kSurfaceWidth, kSurfaceHeight);
-  for (const QRect& r : event->region().intersected(layout.picture)) {
+  for (const QRect& r : asked.intersected(layout.picture)) {
     const QRect inPicture = r.translated(-layout.picture.topLeft());
-    const QRect source = QRect(QPoint(inPicture.left() / f, inPicture.top() / f),
-                               QPoint(inPicture.right() / f, inPicture.bottom() / f)) &
-                         surfaceRect;
-    painter.drawImage(impl_.ToWidget(source), impl_.surface, source);
+    if (const int f = layout.whole) {
+      const QRect source = QRect(QPoint(inPicture.left() / f, inPicture.top() / f),
+                                 QPoint(inPicture.right() / f, inPicture.bottom() / f)) &
+                           surfaceRect;
+      painter.drawImage(DeviceRect(layout, source), impl_.surface, source);
+      continue;
+    }
+    QImage& scaled = impl_.scaled;
+    if (scaled.width() < r.width() || scaled.height() < r.height()) {
+      scaled = QImage(std::max(scaled.width(), r.width()), std::max(scaled.height(), r.height()),
+                      QImage::Format_RGB32);
+    }
+    impl_.scaler.Render(impl_.surface, inPicture, scaled);
+    painter.drawImage(r.topLeft(), scaled, QRect(QPoint(0, 0), r.size()));
   }
   if (!impl_.focusMark.IsEmpty()) {
     // Yellow edged with black inside the marked rectangle: it shows on the green table, on the
     // white cards and on the puzzle's picture alike.
     const TRect& m = impl_.focusMark;
-    const QRectF outer = impl_.ToWidget(QRect(m.left, m.top, m.Width(), m.Height()));
+    const QRectF outer = DeviceRect(layout, QRect(m.left, m.top, m.Width(), m.Height()));
+    const double s = layout.scale;
     painter.save();
     painter.setClipRect(layout.picture);
     painter.setBrush(Qt::NoBrush);
-    painter.setPen(QPen(Qt::black, 5.0 * f, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
-    painter.drawRect(outer.adjusted(2.5 * f, 2.5 * f, -2.5 * f, -2.5 * f));
-    painter.setPen(QPen(QColor(255, 255, 0), 3.0 * f, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
-    painter.drawRect(outer.adjusted(2.5 * f, 2.5 * f, -2.5 * f, -2.5 * f));
+    painter.setPen(QPen(Qt::black, 5.0 * s, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+    painter.drawRect(outer.adjusted(2.5 * s, 2.5 * s, -2.5 * s, -2.5 * s));
+    painter.setPen(QPen(QColor(255, 255, 0), 3.0 * s, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+    painter.drawRect(outer.adjusted(2.5 * s, 2.5 * s, -2.5 * s, -2.5 * s));
     painter.restore();
   }
-  if (!layout.strip.isEmpty() && event->region().intersects(layout.strip)) PaintStrip(painter);
+  if (!layout.strip.isEmpty() && asked.intersects(layout.strip)) PaintStrip(painter);
 }
 
 void SurfaceWidget::PaintStrip(QPainter& painter) {
@@ -267,7 +256,7 @@ void SurfaceWidget::PaintStrip(QPainter& painter) {
                                            qsizetype(impl_.captionText.size()));
   if (text.isEmpty()) return;
   QFont font = QApplication::font();
-  font.setPixelSize(kCaptionPixels * impl_.layout.factor);
+  font.setPixelSize(std::max(1, int(std::lround(kCaptionPixels * impl_.layout.scale))));
   font.setBold(true);
   painter.setFont(font);
   painter.setPen(Qt::white);
@@ -277,14 +266,16 @@ void SurfaceWidget::PaintStrip(QPainter& painter) {
 }
 
 void SurfaceWidget::Mouse(unsigned message, QMouseEvent* event) {
-  impl_.Deliver(TMessage{message, 0, GamePoint(impl_.layout, event->position())});
+  impl_.Deliver(
+      TMessage{message, 0, GamePoint(impl_.layout, event->position() * devicePixelRatioF())});
 }
 
 void SurfaceWidget::mousePressEvent(QMouseEvent* event) {
   // The window's menu sits on what lies around the picture: the caption strip, the black.
-  const QPoint at = event->position().toPoint();
-  if (event->button() == Qt::RightButton && !impl_.layout.picture.contains(at)) {
-    ShowWindowMenu(impl_, at);
+  const QPointF at = event->position();
+  if (event->button() == Qt::RightButton &&
+      !impl_.layout.picture.contains((at * devicePixelRatioF()).toPoint())) {
+    ShowWindowMenu(impl_, at.toPoint());
     return;
   }
   if (event->button() == Qt::LeftButton) Mouse(WM_LBUTTONDOWN, event);
@@ -343,7 +334,7 @@ void SurfaceWidget::keyPressEvent(QKeyEvent* event) {
     return;
   }
   if (event->key() == Qt::Key_F10 && event->modifiers() & Qt::ShiftModifier) {
-    ShowWindowMenu(impl_, impl_.layout.picture.center());
+    ShowWindowMenu(impl_, (QPointF(impl_.layout.picture.center()) / devicePixelRatioF()).toPoint());
     return;
   }
   if (const unsigned vk = VirtualKey(*event); vk != 0) {
@@ -436,24 +427,31 @@ void WindowImpl::Deliver(const TMessage& message) {
 void WindowImpl::PushToScreen() {
   if (dirty.isEmpty()) return;
   if (widget && widget->isVisible() && !test::VirtualClock()) {
+    const qreal ratio = widget->devicePixelRatioF();
     QRegion shown;
-    for (const QRect& r : dirty) shown += ToWidget(r);
+    for (const QRect& r : dirty) shown += ToLogical(DeviceRect(layout, r), ratio);
     widget->repaint(shown);
     FlushDisplay();
   }
   dirty = QRegion();
 }
 
-QRect WindowImpl::ToWidget(const QRect& game) const {
-  return QRect(layout.picture.topLeft() + game.topLeft() * layout.factor,
-               game.size() * layout.factor);
+QSize WindowImpl::DeviceSize() const {
+  if (!widget) return {};
+  return QSizeF(QSizeF(widget->size()) * widget->devicePixelRatioF()).toSize();
+}
+
+QSize WindowImpl::Logical(QSize device) const {
+  const qreal ratio = widget ? widget->devicePixelRatioF() : 1.0;
+  return QSizeF(QSizeF(device) / ratio).toSize();
 }
 
 void WindowImpl::Relayout() {
   if (!widget) return;
-  layout = LayoutIn(widget->size(), captionsShown);
+  layout = LayoutIn(DeviceSize(), captionsShown, wholePixelsOnly);
+  if (!layout.whole) scaler.Prepare(layout.picture.size());
   if (!(widget->windowState() & (Qt::WindowFullScreen | Qt::WindowMaximized))) {
-    windowFactor = layout.factor;
+    windowScale = layout.scale;
   }
   widget->update();
   RefreshCursorClip();
@@ -463,18 +461,77 @@ void WindowImpl::SetFullScreen(bool on) {
   WriteSetting(kFullScreenSetting, on ? 1 : 0);
   if (!widget || destroyed || on == widget->isFullScreen()) return;
   if (on) {
+    // Where the window was, to come back to exactly; a maximized one comes back maximized.
+    if (!(widget->windowState() & Qt::WindowMaximized)) normalGeometry = widget->geometry();
     widget->showFullScreen();
+    return;
+  }
+  widget->showNormal();
+  if (widget->windowState() & Qt::WindowMaximized) return;
+  if (normalGeometry) {
+    widget->setGeometry(*normalGeometry);
   } else {
-    widget->showNormal();
-    ShowAtFactor(windowFactor);
+    // Started full screen: the window it would have started as, at the work area's top left.
+    ShowAtScale(windowScale);
+    if (const QScreen* screen = widget->screen()) widget->move(screen->availableGeometry().topLeft());
   }
 }
 
-void WindowImpl::ShowAtFactor(int factor) {
-  windowFactor = factor;
+void WindowImpl::ShowAtScale(double scale) {
+  windowScale = scale;
   if (!widget || widget->windowState() & (Qt::WindowFullScreen | Qt::WindowMaximized)) return;
-  widget->setMinimumSize(WindowSize(1, captionsShown));
-  widget->resize(WindowSize(factor, captionsShown));
+  widget->setMinimumSize(Logical(WindowSize(1, captionsShown)));
+  widget->resize(Logical(WindowSize(scale, captionsShown)));
+}
+
+void WindowImpl::SetWholePixelsOnly(bool on) {
+  WriteSetting(kWholePixelsSetting, on ? 1 : 0);
+  if (wholePixelsOnly == on) return;
+  wholePixelsOnly = on;
+  Relayout();
+  // A window at its picture's size shrinks to the whole factor its picture now has.
+  if (on && widget && !(widget->windowState() & (Qt::WindowFullScreen | Qt::WindowMaximized))) {
+    ShowAtScale(layout.scale);
+  }
+}
+
+void WindowImpl::WatchScreen() {
+  QWindow* handle = widget ? widget->windowHandle() : nullptr;
+  if (!handle) return;
+  const auto follow = [this](QScreen* screen) {
+    for (const auto& connection : screenWatch) QObject::disconnect(connection);
+    screenWatch.clear();
+    if (!screen) return;
+    for (const auto changed : {&QScreen::availableGeometryChanged, &QScreen::geometryChanged}) {
+      screenWatch.push_back(QObject::connect(screen, changed, widget, [this] { FitIntoScreen(); }));
+    }
+  };
+  follow(handle->screen());
+  QObject::connect(handle, &QWindow::screenChanged, widget, follow);
+}
+
+void WindowImpl::FitIntoScreen() {
+  if (!widget || destroyed || widget->windowState() & (Qt::WindowFullScreen | Qt::WindowMaximized)) {
+    return;
+  }
+  const QScreen* screen = widget->screen();
+  if (!screen) return;
+  const QRect area = screen->availableGeometry();
+  const QRect frame = widget->frameGeometry(), inside = widget->geometry();
+  if (area.contains(frame)) return;
+  if (frame.width() > area.width() || frame.height() > area.height()) {
+    const qreal ratio = widget->devicePixelRatioF();
+    const QMargins margins(inside.left() - frame.left(), inside.top() - frame.top(),
+                           frame.right() - inside.right(), frame.bottom() - inside.bottom());
+    ShowAtScale(FittingScale(QSizeF(QSizeF(area.size()) * ratio).toSize(), margins * ratio,
+                             captionsShown, wholePixelsOnly));
+  }
+  const QSize framed = widget->size().grownBy(QMargins(inside.left() - frame.left(),
+                                                       inside.top() - frame.top(),
+                                                       frame.right() - inside.right(),
+                                                       frame.bottom() - inside.bottom()));
+  widget->move(std::clamp(frame.left(), area.left(), std::max(area.left(), area.right() + 1 - framed.width())),
+               std::clamp(frame.top(), area.top(), std::max(area.top(), area.bottom() + 1 - framed.height())));
 }
 
 void WindowImpl::OnVirtualTime(std::uint32_t now) {
@@ -523,19 +580,18 @@ bool TFrameWindow::Create() {
     widget->setWindowIcon(
         QIcon(QPixmap::fromImage(platform::ResourceImage(windowClass.iconName, ".png"))));
   }
-  // The largest whole factor that fits the screen, or the one asked for where it fits.
+  // The largest picture that fits the screen's work area, or the factor asked for where it fits.
   const platform::DisplayOptions& options = platform::Options();
   const bool fullScreen =
       options.fullScreen.value_or(platform::ReadSetting(platform::kFullScreenSetting, 0) == 1);
-  const int wanted =
-      options.scale > 0 ? options.scale : platform::ReadSetting(platform::kScaleSetting, 0);
+  impl_->wholePixelsOnly = platform::ReadSetting(platform::kWholePixelsSetting, 0) == 1;
   const QScreen* screen = QGuiApplication::primaryScreen();
-  const int fit = screen ? platform::FittingFactor(screen->availableGeometry().size(),
-                                                   platform::kFrameGuess, impl_->captionsShown)
-                         : 1;
-  impl_->windowFactor = wanted >= 1 ? std::min(wanted, fit) : fit;
-  widget->setMinimumSize(platform::WindowSize(1, impl_->captionsShown));
-  widget->resize(platform::WindowSize(impl_->windowFactor, impl_->captionsShown));
+  const qreal ratio = screen ? screen->devicePixelRatio() : 1.0;
+  const QSize area = screen ? QSizeF(QSizeF(screen->availableGeometry().size()) * ratio).toSize()
+                            : platform::WindowSize(1, impl_->captionsShown);
+  impl_->windowScale = platform::StartingWindowScale(area.width(), area.height());
+  widget->setMinimumSize(impl_->Logical(platform::WindowSize(1, impl_->captionsShown)));
+  widget->resize(impl_->Logical(platform::WindowSize(impl_->windowScale, impl_->captionsShown)));
   widget->move(Attr.x, Attr.y);
   if (fullScreen) {
     widget->showFullScreen();
@@ -543,6 +599,7 @@ bool TFrameWindow::Create() {
     widget->show();
   }
   impl_->Relayout();
+  impl_->WatchScreen();
   // Gone from the screen without a close request: the frame's owner closes as after a confirmed
   // quit, with no questions, and the program ends.
   platform::WatchForOutsideDestruction(*widget, [this] {
@@ -625,7 +682,6 @@ int TFrameWindow::MessageBox(std::string_view text, std::string_view caption, un
   box.setIcon((type & 0xF0) == MB_ICONEXCLAMATION ? QMessageBox::Warning : QMessageBox::NoIcon);
   box.setStandardButtons(yesNo ? (QMessageBox::Yes | QMessageBox::No) : QMessageBox::Ok);
   box.setWindowModality(Qt::ApplicationModal);
-  box.setFont(platform::ScaledFont(impl_->layout.factor));
   if (caption.empty()) platform::ClearWindowTitle(box);
   const int result = box.exec();
   if (yesNo) return result == QMessageBox::Yes ? IDYES : IDNO;
@@ -675,7 +731,10 @@ void TFrameWindow::SetFocusMark(const TRect& rect) {
   const TRect shown = rect.IsEmpty() ? TRect{} : rect;
   if (impl_->focusMark == shown) return;
   impl_->focusMark = shown;
-  if (impl_->widget) impl_->widget->update(impl_->layout.picture);
+  if (impl_->widget) {
+    impl_->widget->update(
+        platform::ToLogical(impl_->layout.picture, impl_->widget->devicePixelRatioF()));
+  }
 }
 
 const TRect& TFrameWindow::FocusMark() const { return impl_->focusMark; }
@@ -683,7 +742,10 @@ const TRect& TFrameWindow::FocusMark() const { return impl_->focusMark; }
 void TFrameWindow::SetCaptionText(std::string_view text) {
   if (impl_->captionText == text) return;
   impl_->captionText = std::string(text);
-  if (impl_->widget) impl_->widget->update(impl_->layout.strip);
+  if (impl_->widget) {
+    impl_->widget->update(
+        platform::ToLogical(impl_->layout.strip, impl_->widget->devicePixelRatioF()));
+  }
 }
 
 const std::string& TFrameWindow::CaptionText() const { return impl_->captionText; }
@@ -693,7 +755,7 @@ void TFrameWindow::SetCaptionsShown(bool shown) {
   impl_->captionsShown = shown;
   // A window at its picture's size grows or shrinks by the strip; a maximized or full-screen one
   // keeps its size and places the picture anew.
-  impl_->ShowAtFactor(impl_->windowFactor);
+  impl_->ShowAtScale(impl_->windowScale);
   impl_->Relayout();
 }
 
@@ -705,7 +767,7 @@ bool TFrameWindow::IsFullScreen() const {
   return impl_->widget && !impl_->destroyed && impl_->widget->isFullScreen();
 }
 
-int TFrameWindow::PictureScale() const { return impl_->layout.factor; }
+double TFrameWindow::PictureScale() const { return impl_->layout.scale; }
 
 std::uint32_t TFrameWindow::SurfacePixel(int x, int y) const {
   if (!impl_->surface.valid(x, y)) return 0;

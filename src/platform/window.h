@@ -1,6 +1,6 @@
-// The frame window: a top-level window that shows its 632 x 453 drawing surface at a whole factor
-// (crisp, nearest-neighbour; full screen on F11), the framework's hooks, window timers and modal
-// message boxes owned by it.
+// The frame window: a top-level window that shows its 632 x 453 drawing surface as large as the
+// window allows (crisp at whole factors; full screen on F11), the framework's hooks, window
+// timers and modal message boxes owned by it.
 #pragma once
 
 #include <cstdint>
@@ -29,6 +29,12 @@ struct DisplayOptions {
   std::optional<bool> fullScreen;
 };
 void SetDisplayOptions(const DisplayOptions& options);
+// The scale the window comes up at on a screen whose work area is the size given (device
+// pixels), from the command line and the settings: a factor asked for where it fits, else the
+// largest that fits.
+double StartingWindowScale(int areaWidth, int areaHeight);
+// The scale its picture comes up at: in full screen, the one that fills the screen.
+double StartingPictureScale(int screenWidth, int screenHeight, int areaWidth, int areaHeight);
 }  // namespace platform
 
 // What the framework registers for a window: its icon (a resource name) and class cursor.
@@ -115,12 +121,12 @@ class TFrameWindow {
   void SetCaptionsShown(bool shown);
   bool CaptionsShown() const;
 
-  // Full screen: the picture at the largest whole factor that fits, centred on black, the pointer
-  // kept on it. F11 and the window's menu switch it too; the choice is kept between runs.
+  // Full screen: the picture as large as fits, centred on black, the pointer kept on it. F11 and
+  // the window's menu switch it too; the choice is kept between runs.
   void SetFullScreen(bool on);
   bool IsFullScreen() const;
-  // The whole factor the picture is shown at.
-  int PictureScale() const;
+  // Device pixels across the picture per game pixel.
+  double PictureScale() const;
 
   // The surface's pixel at (x, y) as 0x00RRGGBB.
   std::uint32_t SurfacePixel(int x, int y) const;

@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QRegion>
 #include <QWidget>
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
@@ -22,34 +23,63 @@ class QTimer;
 
 namespace platform {
 
-// The caption strip below the picture, at a factor of 1: its height and its text's pixel size.
-// Both grow with the factor, as the picture does.
+// The caption strip below the picture, at a scale of 1: its height and its text's pixel size.
+// Both grow with the scale, as the picture does.
 constexpr int kStripHeight = 24;
 constexpr int kCaptionPixels = 16;
 
 // The window frame the window system is expected to put around a window, before it has one.
 inline const QMargins kFrameGuess{4, 30, 4, 4};
-// The settings the window keeps: its factor (0: the largest that fits) and full screen (0 or 1).
+// The settings the window keeps: its factor (0: the largest that fits), full screen (0 or 1), and
+// whether the picture is shown at whole factors only (0 or 1).
 constexpr std::string_view kScaleSetting = "scale";
 constexpr std::string_view kFullScreenSetting = "fullScreen";
+constexpr std::string_view kWholePixelsSetting = "wholePixels";
 
-// Where the picture (and under it the caption strip, while captions are shown) lies in a widget:
-// at the largest whole factor at which both fit, at least 1, centred together.
+// Where the picture (and under it the caption strip, while captions are shown) lies in a widget,
+// in device pixels: at the largest scale at which both fit, at least 1, centred together. With
+// `wholeOnly` the scale is a whole factor; otherwise it fills the widget's width or height.
 struct Layout {
-  int factor = 1;
   QRect picture;
   QRect strip;  // empty while captions are hidden
+  double scale = 1;  // device pixels across the picture per game pixel
+  // The whole factor the picture is shown at, every game pixel a square block; 0 when the
+  // picture is enlarged by a fraction.
+  int whole = 1;
 };
-Layout LayoutIn(QSize widget, bool strip);
-// The client size of a window that shows the picture at `factor`.
-QSize WindowSize(int factor, bool strip);
-// The largest whole factor (at least 1) whose window, with `frame` around it, fits `area`.
+Layout LayoutIn(QSize widget, bool strip, bool wholeOnly = false);
+// The client size in device pixels of a window that shows the picture at `scale`.
+QSize WindowSize(double scale, bool strip);
+// The largest scale (at least 1) whose window, with `frame` around it, fits `area`.
+double FittingScale(QSize area, QMargins frame, bool strip, bool wholeOnly);
+// The same, a whole factor.
 int FittingFactor(QSize area, QMargins frame, bool strip);
-// The application's font, grown by the factor, for the dialogs and boxes over a scaled picture.
-QFont ScaledFont(int factor);
-// The game pixel under a widget position; (-1, -1) off the picture, so that nothing there (the
-// caption strip, the black around the picture) reaches the hit map.
+// The game pixel under a device position in the widget; (-1, -1) off the picture, so that nothing
+// there (the caption strip, the black around the picture) reaches the hit map.
 TPoint GamePoint(const Layout& layout, QPointF position);
+// The device pixels of the widget that show something of the game pixels in `game`.
+QRect DeviceRect(const Layout& layout, const QRect& game);
+
+// Fills device pixels of a picture enlarged by a fraction: the surface as if enlarged
+// nearest-neighbour to the next whole factor and reduced to the picture's size by averaging what
+// each device pixel covers. A device pixel takes its colour from at most two game pixels across
+// and two down, so edges stay sharp and every game pixel is as wide as its neighbours to within
+// a pixel.
+class PictureScaler {
+ public:
+  // Prepares for a picture of `size` device pixels.
+  void Prepare(QSize size);
+  // The pixels of `part` (device pixels of the picture, inside it) into `out`'s top left.
+  void Render(const QImage& surface, const QRect& part, QImage& out) const;
+
+ private:
+  struct Tap {
+    std::uint16_t first;   // the game pixel at the device pixel's start
+    std::uint16_t weight;  // the share of the next game pixel, in 256ths
+  };
+  QSize size_;
+  std::vector<Tap> columns_, rows_;
+};
 
 // A window message travelling through Qt's event queue.
 class MessageEvent : public QEvent {
@@ -103,13 +133,20 @@ class WindowImpl {
   void Deliver(const TMessage& message);
   void PushToScreen();
   void OnVirtualTime(std::uint32_t now);
-  // The picture's place follows the widget's size, the factor and whether captions are shown.
+  // The picture's place follows the widget's size, the choice of whole pixels and whether
+  // captions are shown.
   void Relayout();
-  // Game pixels to widget pixels, at the current layout.
-  QRect ToWidget(const QRect& game) const;
+  // The widget's size in device pixels, and the logical size of a device size.
+  QSize DeviceSize() const;
+  QSize Logical(QSize device) const;
   void SetFullScreen(bool on);
-  // Sizes a window that is not full screen or maximized to the picture at `factor`.
-  void ShowAtFactor(int factor);
+  // Sizes a window that is not full screen or maximized to the picture at `scale`.
+  void ShowAtScale(double scale);
+  void SetWholePixelsOnly(bool on);
+  // A window that no longer fits its screen's work area is made the largest that fits there.
+  void FitIntoScreen();
+  // Refits the window whenever its screen or the screen's work area changes.
+  void WatchScreen();
 
   TFrameWindow& owner;
   QImage surface;
@@ -123,7 +160,14 @@ class WindowImpl {
   std::string captionText;
   bool captionsShown = true;
   Layout layout;
-  int windowFactor = 1;  // the factor of the window when it is neither full screen nor maximized
+  PictureScaler scaler;
+  QImage scaled;  // the device pixels being repainted, when the scale is a fraction
+  bool wholePixelsOnly = false;
+  // The scale of the window when it is neither full screen nor maximized, and where it was
+  // (client area, logical pixels) before it went full screen.
+  double windowScale = 1;
+  std::optional<QRect> normalGeometry;
+  std::vector<QMetaObject::Connection> screenWatch;
 
   struct Timer {
     unsigned periodMs = 0;

@@ -22,13 +22,20 @@ struct MenuEntry {
 bool FullScreen(const WindowImpl& w) { return w.widget && w.widget->isFullScreen(); }
 bool Windowed(const WindowImpl& w) { return !FullScreen(w); }
 
+bool WholePixels(const WindowImpl& w) { return w.wholePixelsOnly; }
+
+// The window's own sizes: the largest that fits the screen's work area, and every whole factor
+// that fits it.
 void FillSizes(WindowImpl& w, QMenu& sizes) {
   QWidget& widget = *w.widget;
+  const qreal ratio = widget.devicePixelRatioF();
   const QRect frame = widget.frameGeometry(), inside = widget.geometry();
-  const QMargins margins(inside.left() - frame.left(), inside.top() - frame.top(),
-                         frame.right() - inside.right(), frame.bottom() - inside.bottom());
-  const int fit = FittingFactor(widget.screen()->availableGeometry().size(), margins,
-                                w.captionsShown);
+  const QMargins margins =
+      QMargins(inside.left() - frame.left(), inside.top() - frame.top(),
+               frame.right() - inside.right(), frame.bottom() - inside.bottom()) * ratio;
+  const QSize area = QSizeF(QSizeF(widget.screen()->availableGeometry().size()) * ratio).toSize();
+  const int fit = FittingFactor(area, margins, w.captionsShown);
+  const double largest = FittingScale(area, margins, w.captionsShown, w.wholePixelsOnly);
   const int chosen = ReadSetting(kScaleSetting, 0);
   for (int factor = 0; factor <= std::max(fit, 1); ++factor) {
     const QSize size = QSize(kSurfaceWidth, kSurfaceHeight) * factor;
@@ -38,9 +45,9 @@ void FillSizes(WindowImpl& w, QMenu& sizes) {
             : QStringLiteral("%1 x (%2 x %3)").arg(factor).arg(size.width()).arg(size.height()));
     item->setCheckable(true);
     item->setChecked(factor == chosen);
-    QObject::connect(item, &QAction::triggered, &sizes, [&w, factor, fit] {
+    QObject::connect(item, &QAction::triggered, &sizes, [&w, factor, largest] {
       WriteSetting(kScaleSetting, factor);
-      w.ShowAtFactor(factor == 0 ? fit : factor);
+      w.ShowAtScale(factor == 0 ? largest : factor);
     });
   }
 }
@@ -49,6 +56,8 @@ const MenuEntry kMenu[] = {
     {"Full screen", Qt::Key_F11, FullScreen, [](WindowImpl& w, bool on) { w.SetFullScreen(on); },
      nullptr, nullptr},
     {"Picture size", 0, nullptr, nullptr, Windowed, FillSizes},
+    {"Whole pixels only", 0, WholePixels,
+     [](WindowImpl& w, bool on) { w.SetWholePixelsOnly(on); }, nullptr, nullptr},
 };
 
 }  // namespace

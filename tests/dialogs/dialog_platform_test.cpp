@@ -551,7 +551,10 @@ TEST_F(Dialogs, TheArrowKeysStayInTheirGroupAndPassDisabledButtons) {
   EXPECT_EQ(int(levels.first), 1);
 }
 
-TEST_F(Dialogs, ADialogOverAScaledPictureGrowsWithIt) {
+// The toolkit scales every dialog as one with the picture (the program sets its scale before the
+// toolkit starts); over a picture of any scale a dialog keeps its own size and lies where its
+// template puts it on the game's pixels.
+TEST_F(Dialogs, ADialogOverAScaledPictureLiesOnItWhereItsTemplateSays) {
   TDialog::BaseUnits classic;
   TSize classicSize;
   HelpChoice record{1, 0, 0};
@@ -562,30 +565,30 @@ TEST_F(Dialogs, ADialogOverAScaledPictureGrowsWithIt) {
     return IDOK;
   });
 
-  TFrameWindow owner(nullptr, "owner");
-  ASSERT_TRUE(owner.Create());
-  owner.Impl().widget->resize(platform::WindowSize(2, true));
-  ASSERT_EQ(owner.PictureScale(), 2);
-  HelpChoiceDialog scaled(&owner, record);
-  Run(scaled, [&](TDialog& d) {
-    // The font twice as large, the dialog twice as high; as wide as the doubled font's units
-    // make it, which the texts need to grow less than the classic size's did.
-    QWidget* shown = QApplication::activeModalWidget();
-    EXPECT_EQ(shown->font().pointSizeF(), 2 * QApplication::font().pointSizeF());
-    EXPECT_EQ(d.ClientSize().cy, 2 * classicSize.cy);
-    EXPECT_GE(d.ClientSize().cx, Units(143, 2 * 4 * FontCharWidth(), 16) - 2);
-    EXPECT_LE(d.ClientSize().cx, 2 * classicSize.cx);
-    for (auto* radio : shown->findChildren<QRadioButton*>()) {
-      EXPECT_LE(radio->sizeHint().width(), radio->width()) << radio->text().toStdString();
-    }
-    // Placed on the picture as the template says, in the owner's scaled pixels.
-    const auto units = d.DialogBaseUnits();
-    const QPoint at(2 * Units(18, units.quarterCharWidth, 16), 2 * Units(18, units.charHeight, 8));
-    EXPECT_EQ(shown->pos(),
-              owner.Impl().widget->mapToGlobal(owner.Impl().layout.picture.topLeft() + at));
-    return IDOK;
-  });
-  owner.Destroy();
+  for (const double scale : {2.0, 2.26, 1.4}) {
+    SCOPED_TRACE(scale);
+    TFrameWindow owner(nullptr, "owner");
+    ASSERT_TRUE(owner.Create());
+    owner.Impl().widget->resize(platform::WindowSize(scale, true));
+    ASSERT_NEAR(owner.PictureScale(), scale, 0.002);
+    HelpChoiceDialog scaled(&owner, record);
+    Run(scaled, [&](TDialog& d) {
+      QWidget* shown = QApplication::activeModalWidget();
+      EXPECT_EQ(shown->font(), QApplication::font());
+      EXPECT_EQ(d.ClientSize(), classicSize);
+      EXPECT_EQ(d.DialogBaseUnits().quarterCharWidth, classic.quarterCharWidth);
+      for (auto* radio : shown->findChildren<QRadioButton*>()) {
+        EXPECT_LE(radio->sizeHint().width(), radio->width()) << radio->text().toStdString();
+      }
+      const QPointF onPicture(Units(18, classic.quarterCharWidth, 16) * owner.PictureScale(),
+                              Units(18, classic.charHeight, 8) * owner.PictureScale());
+      const QPoint picture = owner.Impl().layout.picture.topLeft();
+      EXPECT_EQ(shown->pos(), owner.Impl().widget->mapToGlobal(
+                                  (QPointF(picture) + onPicture).toPoint()));
+      return IDOK;
+    });
+    owner.Destroy();
+  }
 }
 
 }  // namespace

@@ -1,12 +1,15 @@
-// The picture at a whole factor: the window's size on screens of every size, mouse positions back
-// to game pixels at factors 1 to 4 and in full screen, crisp drawing, the focus mark and the
-// caption strip over the picture and never in the surface, and the pointer held on the picture.
+// The picture at any scale: the window's size on screens of every size, mouse positions back to
+// game pixels at whole factors, at fractions and in full screen, crisp drawing, the focus mark
+// and the caption strip over the picture and never in the surface, whole pixels only, and the
+// pointer held on the picture.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScreen>
+#include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "platform/system.h"
@@ -61,25 +64,41 @@ TEST(Scaling, FractionalPositionsFallToTheGamePixelUnderThem) {
   for (const TPoint& p : shown.window.points) EXPECT_EQ(p, (TPoint{139, 400}));
 }
 
-TEST(Scaling, TheWindowStartsAtTheLargestFactorWhoseFramedWindowFits) {
+TEST(Scaling, TheWindowStartsAtTheLargestSizeWhoseFramedWindowFits) {
   const QMargins frame = platform::kFrameGuess;
   struct Case {
     QSize workArea;
     bool strip;
-    int factor;
+    int factor;    // whole pixels only
+    double scale;  // filling the work area's height or width
   } cases[] = {
-      {{1024, 768}, true, 1},  {{1280, 1024}, true, 2}, {{1920, 1080}, true, 2},
-      {{1920, 1080}, false, 2}, {{2560, 1440}, true, 2}, {{2560, 1440}, false, 3},
-      {{3840, 2160}, true, 4}, {{640, 480}, true, 1},   // smaller than the picture: still 1
-      {{1264 + 8, 954 + 34}, true, 2}, {{1264 + 7, 954 + 34}, true, 1},  // to the pixel
+      {{1024, 768}, true, 1, 734.0 / 477},   {{1366, 768}, true, 1, 734.0 / 477},
+      {{1280, 1024}, true, 2, 1272.0 / 632}, {{1920, 1080}, true, 2, 1046.0 / 477},
+      {{1920, 1080}, false, 2, 1046.0 / 453}, {{2560, 1440}, true, 2, 1406.0 / 477},
+      {{2560, 1440}, false, 3, 1406.0 / 453}, {{3840, 2160}, true, 4, 2126.0 / 477},
+      {{640, 480}, true, 1, 1.0},  // smaller than the picture: still 1
+      {{1264 + 8, 954 + 34}, true, 2, 2.0}, {{1264 + 7, 954 + 34}, true, 1, 1263.0 / 632},
+      {{1264 + 8 + 2, 954 + 34 + 2}, true, 2, 2.0},  // two pixels spare: whole and crisp
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.workArea.width() << "x" << c.workArea.height()
                                     << (c.strip ? " with captions" : ""));
     EXPECT_EQ(platform::FittingFactor(c.workArea, frame, c.strip), c.factor);
+    const double scale = platform::FittingScale(c.workArea, frame, c.strip, false);
+    EXPECT_NEAR(scale, c.scale, 1e-9);
+    // The window at that scale, framed, fits, and leaves no more than a pixel of the limiting side.
+    const QSize framed = WindowSize(scale, c.strip).grownBy(frame);
+    if (c.scale > 1) {
+      EXPECT_LE(framed.width(), c.workArea.width());
+      EXPECT_LE(framed.height(), c.workArea.height());
+      EXPECT_TRUE(framed.width() >= c.workArea.width() - 3 ||
+                  framed.height() >= c.workArea.height() - 3);
+    }
   }
   EXPECT_EQ(WindowSize(2, false), QSize(1264, 906));
   EXPECT_EQ(WindowSize(2, true), QSize(1264, 906 + 2 * platform::kStripHeight));
+  // On the commonest laptop screen the picture is far larger than its classic size.
+  EXPECT_GE(WindowSize(platform::FittingScale({1366, 768}, frame, true, false), true).width(), 880);
 }
 
 // The rows and columns of the hit maps' edges: the first and last pixel of every place and the
@@ -97,75 +116,125 @@ const std::vector<int> kEdgeRows = {0,   30,  31,  46,  47,  140, 141, 266, 267,
 struct Place {
   const char* what;
   QSize widget;
-  int factor;
+  bool strip;
+  double scale;
 };
 const Place kPlaces[] = {
-    {"factor 1", WindowSize(1, true), 1},
-    {"factor 2", WindowSize(2, true), 2},
-    {"factor 3", WindowSize(3, true), 3},
-    {"factor 4", WindowSize(4, true), 4},
-    {"factor 2 without captions", WindowSize(2, false), 2},
-    {"full screen 1920 x 1080", QSize(1920, 1080), 2},
-    {"full screen 1366 x 768", QSize(1366, 768), 1},
-    {"maximized 1916 x 1020", QSize(1916, 1020), 2},
+    {"factor 1", WindowSize(1, true), true, 1},
+    {"factor 2", WindowSize(2, true), true, 2},
+    {"factor 3", WindowSize(3, true), true, 3},
+    {"factor 4", WindowSize(4, true), true, 4},
+    {"factor 2 without captions", WindowSize(2, false), false, 2},
+    {"1.4", WindowSize(1.4, true), true, 885.0 / 632},
+    {"1.5", WindowSize(1.5, true), true, 1.5},
+    {"2.26", WindowSize(2.26, true), true, 1428.0 / 632},
+    {"full screen 1920 x 1080", QSize(1920, 1080), true, 1080.0 / 477},
+    {"full screen 1366 x 768", QSize(1366, 768), true, 768.0 / 477},
+    {"maximized 1916 x 1020", QSize(1916, 1020), true, 1020.0 / 477},
+    {"1.5 without captions", QSize(948, 680), false, 1.5},
 };
 
-TEST(Scaling, EveryWidgetPixelOfAGamePixelMapsBackToIt) {
+// The device pixels along one side of the picture, each with the game pixel it maps to.
+std::vector<int> Mapped(const Layout& layout, bool across) {
+  std::vector<int> game;
+  const int n = across ? layout.picture.width() : layout.picture.height();
+  for (int i = 0; i < n; ++i) {
+    const QPointF at = QPointF(layout.picture.topLeft()) +
+                       (across ? QPointF(i, layout.picture.height() / 2) : QPointF(10, i));
+    const TPoint p = GamePoint(layout, at);
+    game.push_back(across ? p.x : p.y);
+  }
+  return game;
+}
+
+TEST(Scaling, EveryGamePixelGetsItsShareOfTheWindowAndNothingOffThePictureMapsToOne) {
   for (const Place& place : kPlaces) {
     SCOPED_TRACE(place.what);
-    const bool strip = std::string(place.what).find("without") == std::string::npos;
-    const Layout layout = LayoutIn(place.widget, strip);
-    ASSERT_EQ(layout.factor, place.factor);
-    const int f = layout.factor;
+    const Layout layout = LayoutIn(place.widget, place.strip);
+    ASSERT_NEAR(layout.scale, place.scale, 1e-9);
     const QPoint o = layout.picture.topLeft();
-    // Centred: as much black on either side, to the pixel.
+    // Centred: as much black on either side, to the pixel; the strip right under the picture.
     EXPECT_LE(std::abs(o.x() - (place.widget.width() - layout.picture.right() - 1)), 1);
-    int wrong = 0;
-    for (int y = 0; y < kSurfaceHeight; ++y) {
-      for (int x = 0; x < kSurfaceWidth; ++x) {
-        // The block's first and last widget pixels, and a fractional device position inside.
-        for (QPointF at : {QPointF(o.x() + x * f, o.y() + y * f),
-                           QPointF(o.x() + x * f + f - 1, o.y() + y * f + f - 1),
-                           QPointF(o.x() + x * f + f - 0.5, o.y() + y * f + 0.5)}) {
-          if (GamePoint(layout, at) != TPoint{x, y}) ++wrong;
+    if (place.strip) {
+      EXPECT_EQ(layout.strip.top(), layout.picture.bottom() + 1);
+    }
+    // Along each side, in order, every game pixel has a run of device pixels as long as its
+    // neighbours' to within one: no pixel doubles unevenly, none is skipped.
+    for (const bool across : {true, false}) {
+      const std::vector<int> game = Mapped(layout, across);
+      const double perPixel = double(game.size()) / (across ? kSurfaceWidth : kSurfaceHeight);
+      std::vector<int> run(std::size_t(across ? kSurfaceWidth : kSurfaceHeight), 0);
+      for (std::size_t i = 0; i < game.size(); ++i) {
+        ASSERT_GE(game[i], 0);
+        if (i > 0) {
+          ASSERT_LE(game[i - 1], game[i]);
         }
+        ++run[std::size_t(game[i])];
+      }
+      for (int length : run) {
+        EXPECT_GE(length, int(std::floor(perPixel)));
+        EXPECT_LE(length, int(std::ceil(perPixel)));
       }
     }
-    EXPECT_EQ(wrong, 0);
     // Off the picture nothing reaches the hit map: not the row below it (the player's row runs
-    // to y = 453), not the black around it.
-    for (QPointF off : {QPointF(o.x() + 100, o.y() + kSurfaceHeight * f),
-                        QPointF(o.x() - 0.5, o.y() + 10), QPointF(o.x() + kSurfaceWidth * f, o.y()),
-                        QPointF(o.x() + 10, o.y() - 0.5)}) {
+    // to y = 453), not the black around it, however little off.
+    const QRect& p = layout.picture;
+    for (QPointF off : {QPointF(o.x() + 100, p.bottom() + 1), QPointF(o.x() - 0.01, o.y() + 10),
+                        QPointF(p.right() + 1, o.y()), QPointF(o.x() + 10, o.y() - 0.01),
+                        QPointF(p.right() + 1.0, p.bottom() + 1.0)}) {
       EXPECT_EQ(GamePoint(layout, off), (TPoint{-1, -1})) << off.x() << "," << off.y();
     }
   }
 }
 
-TEST(Scaling, ClicksOnTheHitMapsEdgesReachTheGameOnTheirPixel) {
+// The device pixels on either side of the boundary between game pixels `game - 1` and `game`.
+std::pair<int, int> AroundBoundary(int game, int gamePixels, int devicePixels) {
+  const int first = int((std::int64_t(game) * devicePixels + gamePixels - 1) / gamePixels);
+  return {first - 1, first};
+}
+
+TEST(Scaling, ClicksOnBothSidesOfTheHitMapsEdgesReachTheGameOnTheirPixel) {
   for (const Place& place : kPlaces) {
     SCOPED_TRACE(place.what);
     Shown shown(place.widget);
-    if (std::string(place.what).find("without") != std::string::npos) {
+    if (!place.strip) {
       shown.window.SetCaptionsShown(false);
       shown.widget->resize(place.widget);
     }
-    ASSERT_EQ(shown.window.PictureScale(), place.factor);
-    const Layout& layout = shown.window.Impl().layout;
-    const int f = place.factor;
+    ASSERT_NEAR(shown.window.PictureScale(), place.scale, 1e-9);
+    const QRect& picture = shown.window.Impl().layout.picture;
     std::vector<TPoint> expected;
+    // Each edge pixel from its left and right, and from above and below: the device pixel just
+    // inside it and the one just outside it, on the neighbour's side.
     for (int y : kEdgeRows) {
       for (int x : kEdgeColumns) {
-        // The last widget pixel of the game pixel, where a one-off mapping would spill over.
-        const QPointF first(layout.picture.left() + x * f, layout.picture.top() + y * f);
-        shown.Press(first + QPointF(f - 1, f - 1));
-        shown.Press(first);
-        expected.push_back({x, y});
-        expected.push_back({x, y});
+        const auto [beforeX, startX] = AroundBoundary(x, kSurfaceWidth, picture.width());
+        const auto [lastX, afterX] = AroundBoundary(x + 1, kSurfaceWidth, picture.width());
+        const auto [beforeY, startY] = AroundBoundary(y, kSurfaceHeight, picture.height());
+        const auto [lastY, afterY] = AroundBoundary(y + 1, kSurfaceHeight, picture.height());
+        const struct {
+          int dx, dy;
+          TPoint game;
+        } probes[] = {{startX, startY, {x, y}},       {lastX, lastY, {x, y}},
+                      {beforeX, startY, {x - 1, y}},  {afterX, lastY, {x + 1, y}},
+                      {startX, beforeY, {x, y - 1}},  {lastX, afterY, {x, y + 1}}};
+        for (const auto& probe : probes) {
+          const TPoint& g = probe.game;
+          const bool on = g.x >= 0 && g.y >= 0 && g.x < kSurfaceWidth && g.y < kSurfaceHeight;
+          shown.Press(QPointF(picture.left() + probe.dx, picture.top() + probe.dy));
+          expected.push_back(on ? g : TPoint{-1, -1});
+        }
       }
     }
     EXPECT_EQ(shown.window.points, expected);
   }
+}
+
+// The colours of a row of the window's device pixels.
+std::vector<QRgb> Row(const QImage& image, int y, int from, int to) {
+  std::vector<QRgb> row;
+  for (int x = from; x <= to; ++x) row.push_back(image.pixel(x, y) & 0xFFFFFF);
+  return row;
 }
 
 TEST(Scaling, ThePictureIsDrawnInWholeBlocksWithTheMarkAndCaptionsOverItOnly) {
@@ -207,8 +276,66 @@ TEST(Scaling, ThePictureIsDrawnInWholeBlocksWithTheMarkAndCaptionsOverItOnly) {
   EXPECT_TRUE(shown.window.Impl().layout.strip.isEmpty());
 }
 
-TEST(Scaling, FullScreenHoldsThePointerOnThePictureAndF11SwitchesIt) {
+TEST(Scaling, AtAFractionEdgesStaySharpAndWhatIsRepaintedMatchesTheWholePicture) {
+  // 2.26: each game pixel two or three device pixels wide, a straddling one between.
+  Shown shown(WindowSize(2.26, true));
+  const Layout& layout = shown.window.Impl().layout;
+  ASSERT_EQ(layout.whole, 0);
+  const auto paint = [&](const TRect& red) {
+    TWindowDC dc(shown.window);
+    dc.FillRect(TRect{0, 0, kSurfaceWidth, kSurfaceHeight}, RGB(0, 128, 0));
+    dc.FillRect(red, RGB(255, 0, 0));
+  };
+  paint(TRect{100, 200, 103, 203});
+  const QImage whole = shown.widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  // Across the red square's row: green, at most one mixed pixel, red, at most one mixed, green.
+  const QRect red = platform::DeviceRect(layout, QRect(100, 200, 3, 3));
+  const std::vector<QRgb> row = Row(whole, red.center().y(), red.left() - 3, red.right() + 3);
+  int mixed = 0, pureRed = 0;
+  for (QRgb c : row) {
+    if (c == 0xFF0000u) {
+      ++pureRed;
+    } else if (c != 0x008000u) {
+      ++mixed;
+      // A mix of the two, nothing else: red up, green down together.
+      EXPECT_EQ(qBlue(c), 0) << std::hex << c;
+      EXPECT_GT(qRed(c), 0);
+      EXPECT_LT(qGreen(c), 128);
+    }
+  }
+  EXPECT_LE(mixed, 2);
+  EXPECT_GE(pureRed, 5);  // 3 game pixels at 2.26: 6.78 device pixels, 5 or more wholly red
+  // The flat table far from the square is its own colour exactly.
+  EXPECT_EQ(whole.pixel(layout.picture.left() + 10, layout.picture.top() + 10) & 0xFFFFFF, 0x008000u);
+  // Moving the square repaints only what changed; the result is what a repaint of everything
+  // would show, without a seam where the repainted pieces meet the rest.
+  paint(TRect{101, 201, 104, 204});
+  const QImage part = shown.widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  shown.widget->repaint();
+  const QImage all = shown.widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  EXPECT_TRUE(part == all);
+  EXPECT_FALSE(part == whole);
+}
+
+TEST(Scaling, WholePixelsOnlyShowsTheLargestWholeFactorCentredOnBlack) {
+  Shown shown(QSize(1387, 1046));
+  EXPECT_NEAR(shown.window.PictureScale(), 1046.0 / 477, 1e-9);
+  EXPECT_GE(shown.window.Impl().layout.picture.width(), 1386);
+  shown.window.Impl().SetWholePixelsOnly(true);
+  EXPECT_EQ(shown.window.PictureScale(), 2);
+  EXPECT_EQ(shown.window.Impl().layout.whole, 2);
+  // A window at the picture's size takes the whole factor's size.
+  EXPECT_EQ(shown.widget->size(), WindowSize(2, true));
+  shown.widget->resize(1387, 1046);
+  EXPECT_EQ(shown.window.Impl().layout.picture, QRect(61, 46, 1264, 906));
+  shown.window.Impl().SetWholePixelsOnly(false);
+  EXPECT_NEAR(shown.window.PictureScale(), 1046.0 / 477, 1e-9);
+}
+
+TEST(Scaling, FullScreenHoldsThePointerOnThePictureAndF11SwitchesBackExactly) {
   Shown shown(WindowSize(1, true));
+  shown.widget->move(40, 30);
+  const QRect before = shown.widget->geometry();
   const QSize screen = shown.widget->screen()->geometry().size();
   platform::ClipCursor(TRect{5, 5, screen.width() - 5, screen.height() - 5});
   EXPECT_EQ(platform::PointerConfinement(), platform::CursorClip());
@@ -218,17 +345,26 @@ TEST(Scaling, FullScreenHoldsThePointerOnThePictureAndF11SwitchesIt) {
   QCoreApplication::processEvents();
   EXPECT_EQ(shown.widget->size(), screen);
   const Layout& layout = shown.window.Impl().layout;
+  // Filled across or down.
+  EXPECT_TRUE(layout.picture.height() + layout.strip.height() == screen.height() ||
+              layout.picture.width() == screen.width())
+      << layout.picture.width() << "x" << layout.picture.height() << "+" << layout.strip.height();
   const QPoint at = shown.widget->mapToGlobal(layout.picture.topLeft());
   const TRect picture{at.x(), at.y(), at.x() + layout.picture.width(),
                       at.y() + layout.picture.height()};
-  EXPECT_EQ(platform::PointerConfinement(), picture);
-  EXPECT_GT(picture.left, 5);  // narrower than the clip the game asked for
+  // Held where both the picture and the clip the game asked for allow.
+  EXPECT_EQ(platform::PointerConfinement(),
+            (TRect{std::max(5, picture.left), std::max(5, picture.top),
+                   std::min(screen.width() - 5, picture.right),
+                   std::min(screen.height() - 5, picture.bottom)}));
+  EXPECT_GT(std::max(picture.left, picture.top), 5);  // narrower than the clip on one side
   // F11 is the window's key: the game never sees it.
   EXPECT_TRUE(shown.window.keys.empty());
   QCoreApplication::sendEvent(shown.widget, &f11);
   QCoreApplication::processEvents();
   EXPECT_FALSE(shown.window.IsFullScreen());
-  EXPECT_EQ(shown.widget->size(), WindowSize(1, true));
+  EXPECT_EQ(shown.widget->geometry(), before);
+  EXPECT_EQ(shown.window.PictureScale(), 1);
   EXPECT_EQ(platform::PointerConfinement(), platform::CursorClip());
   platform::ClipCursor(std::nullopt);
   EXPECT_EQ(platform::PointerConfinement(), std::nullopt);

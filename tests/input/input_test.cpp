@@ -131,7 +131,8 @@ TEST_F(Input, TheWindowSystemsClicksMadeMeanwhileAreDroppedToo) {
   ASSERT_TRUE(w->Create());
   platform::test::ProcessMessages();
   auto rightClickOnSlot3 = [this] {
-    const QPointF at(215, 400);
+    // Game pixel (215, 400) at whatever scale the window came up at.
+    const QPointF at = platform::DeviceRect(w->Impl().layout, QRect(215, 400, 1, 1)).center();
     for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
       QCoreApplication::postEvent(
           w->Impl().widget,
