@@ -363,13 +363,20 @@ void SurfaceWidget::closeEvent(QCloseEvent* event) {
   }
 }
 
-void SurfaceWidget::resizeEvent(QResizeEvent*) { impl_.Relayout(); }
+void SurfaceWidget::resizeEvent(QResizeEvent*) {
+  impl_.Relayout();
+  impl_.ContinueRestore();
+}
 
-void SurfaceWidget::moveEvent(QMoveEvent*) { RefreshCursorClip(); }
+void SurfaceWidget::moveEvent(QMoveEvent*) {
+  RefreshCursorClip();
+  impl_.ContinueRestore();
+}
 
 bool SurfaceWidget::event(QEvent* event) {
   if (event->type() == QEvent::WindowStateChange || event->type() == QEvent::Show) {
     impl_.Relayout();
+    impl_.ContinueRestore();
   }
   if (event->type() == QEvent::WindowActivate) {
     impl_.Deliver(TMessage{WM_ACTIVATE, WA_ACTIVE, {}});
@@ -462,19 +469,48 @@ void WindowImpl::SetFullScreen(bool on) {
   if (!widget || destroyed || on == widget->isFullScreen()) return;
   if (on) {
     // Where the window was, to come back to exactly; a maximized one comes back maximized.
-    if (!(widget->windowState() & Qt::WindowMaximized)) normalGeometry = widget->geometry();
+    if (!(widget->windowState() & Qt::WindowMaximized)) {
+      normalGeometry = widget->geometry();
+      normalNative = NativeGeometry(*widget);
+    }
+    restore.reset();
     widget->showFullScreen();
     return;
   }
+  const double scale = windowScale;  // leaving full screen relays the picture out at once
   widget->showNormal();
   if (widget->windowState() & Qt::WindowMaximized) return;
-  if (normalGeometry) {
+  if (X11Connection()) {
+    // The toolkit's logical pixels cannot say every place and size of the screen's at a
+    // fractional scale: the window manager is asked for the screen's pixels, once it has framed
+    // the window again. A window that started full screen goes where it would have started.
+    restore = Restore{normalNative, WindowSize(scale, captionsShown), 0};
+    ContinueRestore();
+  } else if (normalGeometry) {
     widget->setGeometry(*normalGeometry);
   } else {
-    // Started full screen: the window it would have started as, at the work area's top left.
-    ShowAtScale(windowScale);
+    ShowAtScale(scale);
     if (const QScreen* screen = widget->screen()) widget->move(screen->availableGeometry().topLeft());
   }
+}
+
+void WindowImpl::ContinueRestore() {
+  constexpr int kAttempts = 3;
+  if (!restore || !widget || widget->isFullScreen()) return;
+  const std::optional<QMargins> frame = NativeFrame(*widget);
+  if (!frame || frame->isNull()) return;  // not framed again yet
+  if (!restore->client) {
+    const QScreen* screen = widget->screen();
+    if (!screen) return;
+    const qreal ratio = widget->devicePixelRatioF();
+    const QPoint corner = (QPointF(screen->availableGeometry().topLeft()) * ratio).toPoint();
+    restore->client = QRect(corner + QPoint(frame->left(), frame->top()), restore->size);
+  }
+  if (NativeGeometry(*widget) == restore->client || ++restore->attempts > kAttempts) {
+    restore.reset();
+    return;
+  }
+  SetNativeGeometry(*widget, *restore->client);
 }
 
 void WindowImpl::ShowAtScale(double scale) {

@@ -140,6 +140,8 @@ class WindowImpl {
   QSize DeviceSize() const;
   QSize Logical(QSize device) const;
   void SetFullScreen(bool on);
+  // Brings a window that left full screen back to where it was, once the window manager lets.
+  void ContinueRestore();
   // Sizes a window that is not full screen or maximized to the picture at `scale`.
   void ShowAtScale(double scale);
   void SetWholePixelsOnly(bool on);
@@ -167,6 +169,13 @@ class WindowImpl {
   // (client area, logical pixels) before it went full screen.
   double windowScale = 1;
   std::optional<QRect> normalGeometry;
+  std::optional<QRect> normalNative;  // the same in the screen's pixels, on X11
+  struct Restore {
+    std::optional<QRect> client;  // the screen's pixels; unset: the start's place, when framed
+    QSize size;
+    int attempts = 0;
+  };
+  std::optional<Restore> restore;
   std::vector<QMetaObject::Connection> screenWatch;
 
   struct Timer {

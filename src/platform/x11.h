@@ -4,6 +4,9 @@
 #pragma once
 
 #include <functional>
+#include <optional>
+
+#include <QRect>
 
 #include <xcb/xcb.h>
 
@@ -21,5 +24,14 @@ void ClearWindowTitle(QWidget& window);
 // Calls `gone` once when another client destroys `window`'s X window (a dock, a session tool,
 // `xdotool windowclose`): the window is no longer there, whatever the program does next.
 void WatchForOutsideDestruction(QWidget& window, std::function<void()> gone);
+
+// Where the window's client area is on the screen, in the screen's own pixels (the toolkit's
+// logical pixels round them at a fractional scale); nothing off X11.
+std::optional<QRect> NativeGeometry(QWidget& window);
+// The frame the window manager has put around the window, in the screen's pixels; nothing
+// before it has said.
+std::optional<QMargins> NativeFrame(QWidget& window);
+// Asks the window manager to put the client area at `client`, in the screen's pixels.
+void SetNativeGeometry(QWidget& window, const QRect& client);
 
 }  // namespace platform
