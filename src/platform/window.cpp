@@ -552,22 +552,35 @@ void WindowImpl::FitIntoScreen() {
   }
   const QScreen* screen = widget->screen();
   if (!screen) return;
-  const QRect area = screen->availableGeometry();
-  const QRect frame = widget->frameGeometry(), inside = widget->geometry();
-  if (area.contains(frame)) return;
-  if (frame.width() > area.width() || frame.height() > area.height()) {
-    const qreal ratio = widget->devicePixelRatioF();
-    const QMargins margins(inside.left() - frame.left(), inside.top() - frame.top(),
-                           frame.right() - inside.right(), frame.bottom() - inside.bottom());
-    ShowAtScale(FittingScale(QSizeF(QSizeF(area.size()) * ratio).toSize(), margins * ratio,
-                             captionsShown, wholePixelsOnly));
+  const qreal ratio = widget->devicePixelRatioF();
+  const QRect area = ToDevice(screen->availableGeometry(), ratio);
+  const QRect logicalFrame = widget->frameGeometry(), inside = widget->geometry();
+  QMargins frame = QMargins(inside.left() - logicalFrame.left(), inside.top() - logicalFrame.top(),
+                            logicalFrame.right() - inside.right(),
+                            logicalFrame.bottom() - inside.bottom()) * ratio;
+  QRect client = ToDevice(inside, ratio);
+  if (const auto native = NativeGeometry(*widget)) client = *native;
+  if (const auto native = NativeFrame(*widget)) frame = *native;
+  if (area.contains(client.marginsAdded(frame))) return;
+  QSize size = client.size();
+  if (size.grownBy(frame).width() > area.width() || size.grownBy(frame).height() > area.height()) {
+    windowScale = FittingScale(area.size(), frame, captionsShown, wholePixelsOnly);
+    size = WindowSize(windowScale, captionsShown);
   }
-  const QSize framed = widget->size().grownBy(QMargins(inside.left() - frame.left(),
-                                                       inside.top() - frame.top(),
-                                                       frame.right() - inside.right(),
-                                                       frame.bottom() - inside.bottom()));
-  widget->move(std::clamp(frame.left(), area.left(), std::max(area.left(), area.right() + 1 - framed.width())),
-               std::clamp(frame.top(), area.top(), std::max(area.top(), area.bottom() + 1 - framed.height())));
+  // Wholly inside the work area, moved no further than it must be.
+  const QPoint corner(
+      std::clamp(client.left() - frame.left(), area.left(),
+                 std::max(area.left(), area.right() + 1 - size.grownBy(frame).width())),
+      std::clamp(client.top() - frame.top(), area.top(),
+                 std::max(area.top(), area.bottom() + 1 - size.grownBy(frame).height())));
+  const QRect target(corner + QPoint(frame.left(), frame.top()), size);
+  if (X11Connection()) {
+    restore = Restore{target, size, 0};
+    ContinueRestore();
+  } else {
+    widget->resize(Logical(size));
+    widget->move(ToLogical(QRect(corner, size), ratio).topLeft());
+  }
 }
 
 void WindowImpl::OnVirtualTime(std::uint32_t now) {
