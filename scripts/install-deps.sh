@@ -8,7 +8,7 @@ build_packages=(cmake ninja-build gcc g++ pkg-config qt6-base-dev qt6-base-priva
   qt6-wayland libwayland-dev wayland-protocols
   libsdl2-dev libpulse-dev libxcb-xfixes0-dev fonts-liberation2 libgtest-dev libgmock-dev googletest
   libbenchmark-dev)
-test_packages=(xvfb xauth xdotool imagemagick x11-utils sox libsox-fmt-all
+test_packages=(xvfb xauth xdotool imagemagick x11-utils x11-xserver-utils sox libsox-fmt-all
   cups printer-driver-cups-pdf poppler-utils appstream desktop-file-utils dpkg-dev file valgrind weston pulseaudio
   python3 pocketsphinx pocketsphinx-en-us python3-pocketsphinx ffmpeg aubio-tools openbox
   pulseaudio-utils pipewire-bin pipewire-pulse wireplumber dbus-daemon stress-ng)

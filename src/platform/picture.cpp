@@ -8,8 +8,9 @@
 namespace platform {
 
 namespace {
-// A whole factor that leaves at most this many device pixels unused across is taken over the
-// fraction that would fill them: the picture stays crisp for the sake of a hairline of black.
+// A whole factor that leaves at most this many device pixels unused on the side that limits it
+// is taken over the fraction that would fill them: the picture stays crisp for the sake of a
+// hairline of black. At a fraction, so many pixels to spare on a side are filled.
 constexpr int kWholeSnapPixels = 2;
 }  // namespace
 
@@ -34,6 +35,17 @@ Layout LayoutIn(QSize widget, bool strip, bool wholeOnly) {
                     std::min(widget.height(), int(std::lround(kSurfaceHeight * scale))));
     stripHeight = std::max(0, std::min(widget.height() - picture.height(),
                                        int(std::lround(kStripHeight * scale))));
+    // A window a pixel or two off the picture's shape (its size rounded to the toolkit's
+    // logical pixels) is filled all the same: no hairline of black beside the picture.
+    if (widget.width() - picture.width() <= kWholeSnapPixels) picture.setWidth(widget.width());
+    const int below = widget.height() - picture.height() - (strip ? stripHeight : 0);
+    if (below > 0 && below <= kWholeSnapPixels) {
+      if (strip) {
+        stripHeight += below;
+      } else {
+        picture.setHeight(widget.height());
+      }
+    }
   }
   if (!strip) stripHeight = 0;
   const QPoint origin(std::max(0, (widget.width() - picture.width()) / 2),

@@ -445,6 +445,11 @@ void WindowImpl::PushToScreen() {
 
 QSize WindowImpl::DeviceSize() const {
   if (!widget) return {};
+  // At a fractional scale the toolkit's backing store, a whole number of logical pixels, can be
+  // a pixel larger than the window itself: the picture is centred in what the screen shows.
+  if (widget->testAttribute(Qt::WA_WState_Created)) {
+    if (const auto native = NativeGeometry(*widget)) return native->size();
+  }
   return QSizeF(QSizeF(widget->size()) * widget->devicePixelRatioF()).toSize();
 }
 

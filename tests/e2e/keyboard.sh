@@ -36,7 +36,7 @@ shot() { [ -z "$keep" ] || { mkdir -p "$keep"; import -window "$main" "$keep/$1.
 yellow() { convert -size 632x453 -depth 8 "rgb:$work/now.rgb" txt:- | grep -c '#FFFF00' || true; }
 
 (cd "$work" && XDG_CONFIG_HOME="$work/config" ZQ_TICK_RATE=$rate SDL_AUDIODRIVER=dummy \
-  QT_QPA_PLATFORM=xcb exec "$program" >"$work/game.log" 2>&1) &
+  QT_QPA_PLATFORM=xcb exec "$program" --scale 1 >"$work/game.log" 2>&1) &
 game=$!
 started=$(date +%s)
 

@@ -31,7 +31,7 @@ colour() { convert "$work/$3.png" -crop "1x1+$((wx + $1))+$((wy + $2))" +repage 
 
 # Started from an empty folder: the clips are found beside the program, as when installed.
 (cd "$work" && SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$audio" QT_QPA_PLATFORM=xcb \
-  exec "$program" >"$work/game.log" 2>&1) &
+  exec "$program" --scale 1 >"$work/game.log" 2>&1) &
 game=$!
 
 echo "== the greeting"

@@ -1,17 +1,19 @@
 #!/usr/bin/env bash
-# The real program on a 1920 x 1080 screen with a window manager: the window at twice the classic
-# size, every game pixel a crisp 2 x 2 block, F11 to full screen with the picture centred on black
-# and the pointer held on it, back again, "--scale 1", and full screen kept for the next run. Then
+# The real program on a 1920 x 1080 screen with a window manager: the window as large as fits, the
+# picture filling it, F11 to full screen with the picture filling the height and the pointer held
+# on it, back again to the same place and size, the screen shrunk under the window (xrandr),
+# "--scale 2" with every game pixel a crisp 2 x 2 block, and full screen kept for the next run,
+# left for the window it would have started as. Then
 # under weston: headless (no seat) nothing is asked and nothing said; with a seat (weston's X11
 # back end on the same X server) the pointer confinement is asked for (its protocol log).
 # Usage: tests/e2e/screens.sh [build dir]
-# Needs Xvfb, openbox, xdotool, xprop, xwininfo and ImageMagick; weston for the Wayland part.
+# Needs Xvfb, openbox, xdotool, xprop, xwininfo, xrandr and ImageMagick; weston for the Wayland part.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 build=$(cd "${1:-build/test}" && pwd)
 program=$build/zindys-quorble
 [ -x "$program" ] || { echo "screens: build $program first" >&2; exit 1; }
-for tool in Xvfb openbox xdotool xprop xwininfo import convert compare; do
+for tool in Xvfb openbox xdotool xprop xwininfo xrandr import convert compare; do
   command -v "$tool" >/dev/null || { echo "screens: $tool is missing" >&2; exit 1; }
 done
 
@@ -97,30 +99,55 @@ started+=($!)
 for _ in $(seq 100); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break; sleep 0.05; done
 sleep 0.5  # a window mapped while openbox is still starting can go unmanaged
 
+# The client area of window $1 on the screen: "X Y W H", once it has stayed the same for a moment.
+placed() {
+  local before="" now
+  for _ in $(seq 40); do
+    now=$(xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4}
+      /Width:/ {w=$2} /Height:/ {h=$2} END {print x, y, w, h}')
+    [ "$now" = "$before" ] && break
+    before=$now
+    sleep 0.1
+  done
+  echo "$now"
+}
+# The whole frame of window $1 lies on a screen of $2 x $3.
+on_screen() {
+  local x y w h l r t b
+  read -r x y w h < <(placed "$1")
+  read -r l r t b < <(xprop -id "$1" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
+  [ $((x - l)) -ge 0 ] && [ $((y - t)) -ge 0 ] && [ $((x + w + r)) -le "$2" ] &&
+    [ $((y + h + b)) -le "$3" ]
+}
+# Switches the X screen to $1 x $2 (Xvfb's RANDR takes any mode up to its own size).
+screen_size() {
+  xrandr --newmode "$1x$2" 0 "$1" 0 0 0 "$2" 0 0 0 2>/dev/null || true
+  xrandr --addmode screen "$1x$2" 2>/dev/null || true
+  xrandr --output screen --mode "$1x$2" && xrandr --fb "$1x$2"
+}
+# The colour of pixel ($2, $3) of screenshot $1.
+colour() { convert "$1" -crop "1x1+$2+$3" +repage txt:- | tail -n 1 | awk '{print $3}'; }
+
 start
 main=$(window "Zindy's Quorble V2.0" 20)
 [ -n "$main" ] || fail "the main window did not appear: $(xwininfo -root -tree | grep -i zindy)"
 dialog=$(window "Enter Player Name" 20)
 [ -n "$dialog" ] || fail "the setup dialog did not appear"
-client=$(size "$main")
-# The picture at factor 2 is 1264 x 906; the caption strip below it adds 2 x 24.
-[ "$client" = "1264x954" ] || fail "the client area is $client at start, not 1264 x (906 + 48)"
-echo "  client area $client: the picture 1264x906 and the caption strip 1264x48"
+read -r X Y W H < <(placed "$main")
+# The largest picture that fits, filling the work area's height: 1046 / 477 of the classic size.
+[ "$W" -ge 1380 ] && [ "$H" -ge 1040 ] || fail "the client area is ${W}x$H at start, not filling the screen"
+on_screen "$main" 1920 1080 || fail "the window's frame is not all on the screen: $(placed "$main")"
+echo "  client area ${W}x$H at ($X, $Y), its frame on the screen"
 read -r dw dh < <(xdotool getwindowgeometry "$dialog" | awk '/Geometry/ {split($2, s, "x"); print s[1], s[2]}')
 [ "$dw" -ge 800 ] && [ "$dh" -ge 500 ] || fail "the setup dialog is ${dw}x$dh: it did not grow with the picture"
 key "$dialog" Return
 sleep 2
-
-# Where the client area is on the screen (xdotool counts the frame in twice under openbox).
-X=$(xwininfo -id "$main" | awk '/Absolute upper-left X/ {print $4}')
-Y=$(xwininfo -id "$main" | awk '/Absolute upper-left Y/ {print $4}')
 import -window root "png:$work/window.png"
-convert "$work/window.png" -crop "1264x906+$X+$Y" +repage "$work/picture.png"
-# Crisp: the picture sampled down to one pixel in four and up again is the picture itself.
-convert "$work/picture.png" -sample 50% -sample 200% "$work/blocks.png"
-differ=$(compare -metric AE "$work/picture.png" "$work/blocks.png" null: 2>&1 || true)
-[ "$differ" = "0" ] || fail "$differ pixels of the picture are not in whole 2 x 2 blocks"
-echo "  every game pixel is a 2 x 2 block"
+# No black bars: the picture reaches the client area's left and right edges and its top.
+for at in "$X,$((Y + 300))" "$((X + W - 1)),$((Y + 300))" "$((X + W / 2)),$Y"; do
+  [ "$(colour "$work/window.png" "${at%,*}" "${at#*,}")" != "#000000" ] ||
+    fail "windowed: ($at) is black: the picture does not fill the window"
+done
 
 echo "== F11: full screen"
 key "$main" F11
@@ -128,41 +155,60 @@ for _ in $(seq 40); do fullscreen "$main" && [ "$(size "$main")" = "1920x1080" ]
 fullscreen "$main" || fail "F11 did not make the window full screen"
 [ "$(size "$main")" = "1920x1080" ] || fail "the full-screen window is $(size "$main")"
 import -window root "png:$work/full.png"
-# The picture and strip, 1264 x 954, centred: black around them.
-for at in "10,10" "300,500" "1610,500" "960,30" "960,1050"; do
-  colour=$(convert "$work/full.png" -crop "1x1+${at%,*}+${at#*,}" +repage txt:- | tail -n 1 | awk '{print $3}')
-  [ "$colour" = "#000000" ] || fail "full screen: ($at) is $colour, not black"
+# The picture (1431 x 1026) and the strip (54) fill the screen's height, centred across: black
+# only at the sides.
+for at in "10,10" "243,500" "1675,500" "1910,1070"; do
+  [ "$(colour "$work/full.png" "${at%,*}" "${at#*,}")" = "#000000" ] || fail "full screen: ($at) is not black"
 done
-convert "$work/full.png" -crop "1264x906+328+63" +repage "$work/full-picture.png"
-differ=$(compare -metric AE "$work/picture.png" "$work/full-picture.png" null: 2>&1 || true)
-[ "$differ" = "0" ] || fail "full screen: the picture is not the window's, centred at (328, 63) ($differ)"
-# Held on the picture: pushed far to each corner, the pointer stops at the picture's edge. (In
-# steps, as a mouse moves: Xvfb lets one diagonal jump of thousands of pixels through.)
+for at in "244,500" "1674,500" "960,0" "960,1079"; do
+  [ "$(colour "$work/full.png" "${at%,*}" "${at#*,}")" != "#000000" ] || fail "full screen: ($at) is black"
+done
+# Held on the picture: pushed far to each corner, the pointer stops at the picture's edge (and at
+# the game's own clip 5 pixels inside the screen). (In steps, as a mouse moves: Xvfb lets one
+# diagonal jump of thousands of pixels through.)
 push() { for _ in $(seq 20); do xdotool mousemove_relative -- "$1" "$2"; done; sleep 0.2; }
 xdotool mousemove 960 500
 sleep 0.2
 push -100 -100
-[ "$(pointer)" = "328,63" ] || fail "full screen: the pointer went to $(pointer), off the picture"
+[ "$(pointer)" = "244,5" ] || fail "full screen: the pointer went to $(pointer), off the picture"
 push 100 100
-[ "$(pointer)" = "1591,968" ] || fail "full screen: the pointer went to $(pointer), off the picture"
-echo "  1920x1080, the picture centred on black, the pointer held within (328,63)-(1591,968)"
+[ "$(pointer)" = "1674,1025" ] || fail "full screen: the pointer went to $(pointer), off the picture"
+echo "  1920x1080, the picture filling the height, the pointer held within (244,5)-(1674,1025)"
 
-echo "== F11 again: the window"
+echo "== F11 again: the window where and as it was"
 key "$main" F11
-for _ in $(seq 40); do ! fullscreen "$main" && [ "$(size "$main")" = "1264x954" ] && break; sleep 0.1; done
+for _ in $(seq 40); do ! fullscreen "$main" && [ "$(placed "$main")" = "$X $Y $W $H" ] && break; sleep 0.1; done
 fullscreen "$main" && fail "F11 did not leave full screen"
-[ "$(size "$main")" = "1264x954" ] || fail "after full screen the window is $(size "$main")"
-stop
+[ "$(placed "$main")" = "$X $Y $W $H" ] || fail "after full screen the window is at $(placed "$main"), not $X $Y $W $H"
+on_screen "$main" 1920 1080 || fail "after full screen the frame is off the screen"
+echo "  back at ($X, $Y), ${W}x$H"
 
-echo "== --scale 1, and full screen kept for the next run"
-start --scale 1
+echo "== the screen shrinks to 1024 x 768: the window refits"
+screen_size 1024 768 || fail "xrandr could not make the screen 1024 x 768"
+for _ in $(seq 40); do on_screen "$main" 1024 768 && break; sleep 0.1; done
+on_screen "$main" 1024 768 || fail "the window did not refit the smaller screen: $(placed "$main")"
+read -r _ _ w h < <(placed "$main")
+[ "$w" -ge 900 ] || fail "refitted, the window is ${w}x$h: not the largest that fits"
+echo "  ${w}x$h, its frame on the screen"
+stop
+screen_size 1920 1080 || fail "xrandr could not give the screen its size back"
+
+echo "== --scale 2: every game pixel a 2 x 2 block; full screen kept for the next run"
+start --scale 2
 main=$(window "Zindy's Quorble V2.0" 20)
-[ -n "$main" ] || fail "the main window did not appear with --scale 1"
-[ "$(size "$main")" = "632x477" ] || fail "--scale 1 gave $(size "$main"), not 632 x (453 + 24)"
+[ -n "$main" ] || fail "the main window did not appear with --scale 2"
+[ "$(size "$main")" = "1264x954" ] || fail "--scale 2 gave $(size "$main"), not 1264 x (906 + 48)"
 dialog=$(window "Enter Player Name" 20)
 [ -n "$dialog" ] || fail "the setup dialog did not appear"
 key "$dialog" Return  # the game's window takes no keys while the dialog is up
-sleep 1
+sleep 2
+read -r X Y _ _ < <(placed "$main")
+import -window root "png:$work/window.png"
+convert "$work/window.png" -crop "1264x906+$X+$Y" +repage "$work/picture.png"
+# Crisp: the picture sampled down to one pixel in four and up again is the picture itself.
+convert "$work/picture.png" -sample 50% -sample 200% "$work/blocks.png"
+differ=$(compare -metric AE "$work/picture.png" "$work/blocks.png" null: 2>&1 || true)
+[ "$differ" = "0" ] || fail "$differ pixels of the picture are not in whole 2 x 2 blocks"
 key "$main" F11
 for _ in $(seq 40); do fullscreen "$main" && break; sleep 0.1; done
 fullscreen "$main" || fail "F11 did not make the window full screen"
@@ -174,8 +220,20 @@ main=$(window "Zindy's Quorble V2.0" 20)
 [ -n "$main" ] || fail "the main window did not appear the next time"
 for _ in $(seq 40); do fullscreen "$main" && break; sleep 0.1; done
 fullscreen "$main" || fail "the next run did not start full screen"
+dialog=$(window "Enter Player Name" 20)
+[ -n "$dialog" ] || fail "the setup dialog did not appear in full screen"
+key "$dialog" Return
+sleep 1
+echo "== started full screen, F11: the window it would have started as, its frame on the screen"
+key "$main" F11
+for _ in $(seq 40); do ! fullscreen "$main" && on_screen "$main" 1920 1080 && break; sleep 0.1; done
+fullscreen "$main" && fail "F11 did not leave full screen"
+on_screen "$main" 1920 1080 || fail "the frame is off the screen after F11: $(placed "$main")"
+read -r _ _ w h < <(placed "$main")
+# --scale 2 held for its run only: the window the settings choose, the largest that fits.
+[ "$w" -ge 1380 ] && [ "$h" -ge 1040 ] || fail "the window is ${w}x$h after F11, not the largest that fits"
 stop
-echo "  632x477 with --scale 1; the next run started full screen"
+echo "  every game pixel a 2 x 2 block; the next run full screen, then ${w}x$h on the screen"
 
 # The game under a weston of ours on Wayland alone, with the protocol log; $1 the socket.
 start_wayland() {
