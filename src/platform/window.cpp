@@ -6,6 +6,8 @@
 #include <QCursor>
 #include <QIcon>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QLayout>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
@@ -168,6 +170,29 @@ FlushFilter& Filter() {
   }();
   return *filter;
 }
+
+}  // namespace
+
+MessageBoxWindow::MessageBoxWindow(QWidget* owner) : QMessageBox(owner) {}
+
+void MessageBoxWindow::showEvent(QShowEvent* event) {
+  QMessageBox::showEvent(event);  // sizes the box for the screen it is on
+  // The toolkit's box wraps a text wider than half its screen. In the logical pixels of a screen
+  // scaled as one with the picture every screen is a small one, and the box would wrap lines
+  // that the classic box, at scale 1 on a screen of 1024 pixels or more, shows whole: such a box
+  // is unwrapped and sized anew.
+  auto* label = findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+  if (!label || !label->wordWrap() || !layout()) return;
+  label->setWordWrap(false);
+  if (label->sizeHint().width() > kClassicWrapWidth) {
+    label->setWordWrap(true);
+    return;
+  }
+  layout()->activate();
+  setFixedSize(layout()->totalSizeHint());
+}
+
+namespace {
 
 // Posts a window's first paint once the window system shows the window. Drawing reaches the
 // screen only from then on, and the first paint of the game runs its greeting at once.
@@ -730,7 +755,8 @@ int TFrameWindow::MessageBox(std::string_view text, std::string_view caption, un
   const bool yesNo = (type & 0xF) == MB_YESNO;
   // The window was destroyed by another program: nobody is left to answer its boxes.
   if (impl_->destroyed) return yesNo ? IDNO : IDOK;
-  QMessageBox box(impl_->widget && !impl_->destroyed ? impl_->widget.data() : nullptr);
+  platform::MessageBoxWindow box(impl_->widget && !impl_->destroyed ? impl_->widget.data()
+                                                                 : nullptr);
   box.setWindowTitle(QString::fromLatin1(caption.data(), qsizetype(caption.size())));
   box.setText(QString::fromLatin1(text.data(), qsizetype(text.size())));
   box.setIcon((type & 0xF0) == MB_ICONEXCLAMATION ? QMessageBox::Warning : QMessageBox::NoIcon);

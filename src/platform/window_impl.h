@@ -5,6 +5,7 @@
 #include <QEvent>
 #include <QFont>
 #include <QImage>
+#include <QMessageBox>
 #include <QMargins>
 #include <QObject>
 #include <QPointer>
@@ -79,6 +80,17 @@ class PictureScaler {
   };
   QSize size_;
   std::vector<Tap> columns_, rows_;
+};
+
+// A message box of the window: the toolkit's, with its lines broken where the classic box, at
+// scale 1 on a screen of 1024 pixels or more, breaks them: at 500 logical pixels and no sooner.
+constexpr int kClassicWrapWidth = 500;
+class MessageBoxWindow : public QMessageBox {
+ public:
+  explicit MessageBoxWindow(QWidget* owner);
+
+ protected:
+  void showEvent(QShowEvent* event) override;
 };
 
 // A window message travelling through Qt's event queue.

@@ -6,13 +6,21 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
 #include <QMouseEvent>
 #include <QScreen>
 #include <cmath>
+#include <cstdio>
+#include <string>
 #include <cstdint>
 #include <vector>
 
+#include "platform/settings.h"
 #include "platform/system.h"
+#include "platform/testing.h"
 #include "platform/window.h"
 #include "platform/window_impl.h"
 
@@ -99,6 +107,39 @@ TEST(Scaling, TheWindowStartsAtTheLargestSizeWhoseFramedWindowFits) {
   EXPECT_EQ(WindowSize(2, true), QSize(1264, 906 + 2 * platform::kStripHeight));
   // On the commonest laptop screen the picture is far larger than its classic size.
   EXPECT_GE(WindowSize(platform::FittingScale({1366, 768}, frame, true, false), true).width(), 880);
+}
+
+// The scale the window and its picture come up at, which the program also gives the toolkit for
+// every dialog: from the command line, else the settings, else the largest that fits.
+TEST(Scaling, TheStartingScaleFollowsTheCommandLineThenTheSettings) {
+  struct Case {
+    const char* what;
+    platform::DisplayOptions options;
+    std::vector<std::pair<std::string, int>> settings;
+    double window, picture;
+  } cases[] = {
+      {"nothing chosen", {}, {}, 1046.0 / 477, 1046.0 / 477},
+      {"a factor chosen in the menu", {}, {{"scale", 1}}, 1, 1},
+      {"--scale 2 over the menu's 1", {2, std::nullopt}, {{"scale", 1}}, 2, 2},
+      {"--scale 3, which does not fit", {3, std::nullopt}, {}, 2, 2},
+      {"whole pixels only", {}, {{"wholePixels", 1}}, 2, 2},
+      {"full screen", {}, {{"fullScreen", 1}}, 1046.0 / 477, 1080.0 / 477},
+      {"--windowed over full screen", {0, false}, {{"fullScreen", 1}}, 1046.0 / 477, 1046.0 / 477},
+      {"full screen, whole pixels", {0, true}, {{"wholePixels", 1}}, 2, 2},
+  };
+  const std::string file = testing::TempDir() + "/starting-scale.ini";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::remove(file.c_str());
+    platform::test::UseSettingsFile(file);
+    for (const auto& [key, value] : c.settings) platform::WriteSetting(key, value);
+    platform::SetDisplayOptions(c.options);
+    EXPECT_NEAR(platform::StartingWindowScale(1920, 1080), c.window, 1e-9);
+    EXPECT_NEAR(platform::StartingPictureScale(1920, 1080, 1920, 1080), c.picture, 1e-9);
+  }
+  platform::SetDisplayOptions({});
+  platform::test::UseSettingsFile("");
+  std::remove(file.c_str());
 }
 
 // The rows and columns of the hit maps' edges: the first and last pixel of every place and the
@@ -368,6 +409,44 @@ TEST(Scaling, FullScreenHoldsThePointerOnThePictureAndF11SwitchesBackExactly) {
   EXPECT_EQ(platform::PointerConfinement(), platform::CursorClip());
   platform::ClipCursor(std::nullopt);
   EXPECT_EQ(platform::PointerConfinement(), std::nullopt);
+}
+
+// A screen in logical pixels of a picture scaled as one with the toolkit is a small one; the box
+// still breaks its lines only where the classic box, at 500 pixels, does.
+TEST(Scaling, AMessageBoxBreaksItsLinesWhereTheClassicBoxDoes) {
+  Shown shown(WindowSize(1, true));
+  const int screenWidth = shown.widget->screen()->availableGeometry().width();
+  if (screenWidth / 2 >= platform::kClassicWrapWidth) GTEST_SKIP() << "the screen is too wide";
+  platform::test::SetModalScript(nullptr);
+  const QFontMetrics metrics(QApplication::font());
+  // Words up to a line wider than half the screen and narrower than the classic wrap width.
+  std::string line;
+  while (metrics.horizontalAdvance(QString::fromStdString(line)) < screenWidth / 2 + 40) {
+    line += "seven ";
+  }
+  ASSERT_LT(metrics.horizontalAdvance(QString::fromStdString(line)), platform::kClassicWrapWidth);
+  struct Case {
+    std::string text;
+    bool wrapped;
+  } cases[] = {{line + "\nand a short one", false}, {line + line + line, true}};
+  for (const Case& c : cases) {
+    bool wrapped = !c.wrapped;
+    int labelWidth = 0;
+    QTimer::singleShot(0, [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      ASSERT_NE(box, nullptr);
+      auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+      ASSERT_NE(label, nullptr);
+      wrapped = label->wordWrap();
+      labelWidth = label->width();
+      box->button(QMessageBox::Ok)->click();
+    });
+    EXPECT_EQ(shown.window.MessageBox(c.text, "Lines", MB_OK), IDOK);
+    EXPECT_EQ(wrapped, c.wrapped) << c.text;
+    if (!c.wrapped) {
+      EXPECT_GE(labelWidth, metrics.horizontalAdvance(QString::fromStdString(line)));
+    }
+  }
 }
 
 // Only keys that type a character give one, from the real key path.
