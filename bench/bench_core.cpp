@@ -11,6 +11,7 @@
 
 #include "app/quorble_window.h"
 #include "platform/testing.h"
+#include "platform/window_impl.h"
 
 namespace {
 
@@ -109,6 +110,54 @@ void BM_ConstructWindow(benchmark::State& state) {
   platform::test::SetModalScript([](const auto&) { return IDOK; });
 }
 BENCHMARK(BM_ConstructWindow)->Unit(benchmark::kMillisecond);
+
+// The main thread's time for one frame of a card flight (the tilted card drawn over the table,
+// pushed to the screen, then the table put back and pushed), on a window whose picture is at the
+// classic size, at 2 x, at 4 x and filling a 3840 x 2160 screen (4.53 x); drawing alone, and the
+// whole frame with its 100 ms wait as a flight shows it (the time is the main thread's CPU; the
+// wall time says the flight still steps every 100 ms). Sizes the widget directly: the offscreen
+// platform's screen is smaller.
+void BM_FlightFrame(benchmark::State& state) {
+  TQuorbleWindow& art = Window();
+  const QSize sizes[] = {{632, 477}, {1264, 954}, {2528, 1908}, {3840, 2160}};
+  TFrameWindow screen(nullptr, "flight");
+  screen.Create();
+  screen.Impl().widget->resize(sizes[state.range(0)]);
+  QApplication::processEvents();
+  {
+    TWindowDC dc(screen);
+    TMemoryDC memory(dc);
+    if (memory.SelectObject(art.bmpTable)) dc.BitBlt(0, 0, 632, 453, memory, 0, 0, SRCCOPY);
+  }
+  int x = 268, y = 268, step = 0;
+  for (auto _ : state) {
+    TWindowDC dc(screen);
+    TMemoryDC memory(dc);
+    TMemoryDC saved(dc);
+    saved.SelectObject(art.bmpFlySave);
+    saved.BitBlt(0, 0, 90, 75, dc, x, y, SRCCOPY);
+    if (memory.SelectObject(art.bmpFlyCardMask)) dc.BitBlt(x, y, 90, 75, memory, 0, 0, SRCAND);
+    if (memory.SelectObject(art.bmpFlyCard)) dc.BitBlt(x, y, 90, 75, memory, 0, 0, SRCPAINT);
+    dc.Flush();
+    if (state.range(1)) art.Wait(100);
+    dc.BitBlt(x, y, 90, 75, saved, 0, 0, SRCCOPY);
+    saved.RestoreBitmap();
+    dc.Flush();
+    // Across the table and back, 12 pixels a frame.
+    step = (step + 1) % 40;
+    x = step < 20 ? 268 + 12 * step : 268 + 12 * (40 - step);
+    y = step < 20 ? 268 + 4 * step : 268 + 4 * (40 - step);
+  }
+  state.counters["scale"] = screen.PictureScale();
+  screen.Destroy();
+}
+BENCHMARK(BM_FlightFrame)
+    ->ArgsProduct({{0, 1, 2, 3}, {0}})
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FlightFrame)
+    ->ArgsProduct({{0, 1, 2, 3}, {1}})
+    ->Iterations(12)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

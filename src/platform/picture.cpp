@@ -132,20 +132,42 @@ void PictureScaler::Prepare(QSize size) {
 }
 
 void PictureScaler::Render(const QImage& surface, const QRect& part, QImage& out) const {
+  // Most device rows take one game row alone, and the rows a game row covers are alike: each game
+  // row is scaled across once, into a line of its own, and the device rows are copied or mixed
+  // from those lines.
+  const int width = part.width();
+  if (lines_[0].size() < std::size_t(width)) {
+    for (auto& line : lines_) line.resize(std::size_t(width));
+  }
+  int lineRow[2] = {-1, -1};
+  const auto across = [&](int gameRow) -> const std::uint32_t* {
+    for (int i = 0; i < 2; ++i) {
+      if (lineRow[i] == gameRow) return lines_[std::size_t(i)].data();
+    }
+    // The line not holding the row just below or above: the older one.
+    const int i = lineRow[0] == gameRow - 1 ? 1 : 0;
+    lineRow[i] = gameRow;
+    std::uint32_t* line = lines_[std::size_t(i)].data();
+    const auto* source = reinterpret_cast<const std::uint32_t*>(surface.constScanLine(gameRow));
+    const Tap* column = columns_.data() + part.left();
+    for (int x = 0; x < width; ++x, ++column) {
+      const int first = column->first;
+      line[x] = Mix(source[first], source[std::min<int>(first + 1, kSurfaceWidth - 1)],
+                    column->weight);
+    }
+    return line;
+  };
   for (int y = 0; y < part.height(); ++y) {
     const Tap row = rows_[std::size_t(part.top() + y)];
-    const auto* upper = reinterpret_cast<const std::uint32_t*>(surface.constScanLine(row.first));
-    const auto* lower = reinterpret_cast<const std::uint32_t*>(
-        surface.constScanLine(std::min<int>(row.first + 1, kSurfaceHeight - 1)));
-    auto* line = reinterpret_cast<std::uint32_t*>(out.scanLine(y));
-    const Tap* column = columns_.data() + part.left();
-    for (int x = 0; x < part.width(); ++x, ++column) {
-      const int first = column->first, next = std::min<int>(first + 1, kSurfaceWidth - 1);
-      const std::uint32_t top = Mix(upper[first], upper[next], column->weight);
-      line[x] = row.weight == 0 ? top
-                                : Mix(top, Mix(lower[first], lower[next], column->weight),
-                                      row.weight);
+    auto* target = reinterpret_cast<std::uint32_t*>(out.scanLine(y));
+    const std::uint32_t* upper = across(row.first);
+    if (row.weight == 0) {
+      std::copy(upper, upper + width, target);
+      continue;
     }
+    const std::uint32_t* lower = across(std::min<int>(row.first + 1, kSurfaceHeight - 1));
+    upper = across(row.first);  // still held: the two lines are the rows asked for last
+    for (int x = 0; x < width; ++x) target[x] = Mix(upper[x], lower[x], row.weight);
   }
 }
 

@@ -234,7 +234,7 @@ void SurfaceWidget::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
   painter.setWorldTransform(QTransform::fromScale(1 / ratio, 1 / ratio));
   painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-  QRegion around(QRect(QPoint(0, 0), impl_.DeviceSize()));
+  QRegion around(QRect(QPoint(0, 0), layout.area));
   around -= layout.picture;
   around -= layout.strip;
   for (const QRect& r : around.intersected(asked)) painter.fillRect(r, Qt::black);
@@ -485,7 +485,9 @@ QSize WindowImpl::Logical(QSize device) const {
 
 void WindowImpl::Relayout() {
   if (!widget) return;
-  layout = LayoutIn(DeviceSize(), captionsShown, wholePixelsOnly);
+  const QSize area = DeviceSize();
+  layout = LayoutIn(area, captionsShown, wholePixelsOnly);
+  layout.area = area;
   if (!layout.whole) scaler.Prepare(layout.picture.size());
   if (!(widget->windowState() & (Qt::WindowFullScreen | Qt::WindowMaximized))) {
     windowScale = layout.scale;

@@ -41,6 +41,7 @@ constexpr std::string_view kWholePixelsSetting = "wholePixels";
 // in device pixels: at the largest scale at which both fit, at least 1, centred together. With
 // `wholeOnly` the scale is a whole factor; otherwise it fills the widget's width or height.
 struct Layout {
+  QSize area;  // the widget's, as last laid out (set by the window, not by LayoutIn)
   QRect picture;
   QRect strip;  // empty while captions are hidden
   double scale = 1;  // device pixels across the picture per game pixel
@@ -80,6 +81,7 @@ class PictureScaler {
   };
   QSize size_;
   std::vector<Tap> columns_, rows_;
+  mutable std::vector<std::uint32_t> lines_[2];  // game rows scaled across, reused row to row
 };
 
 // A message box of the window: the toolkit's, with its lines broken where the classic box, at
