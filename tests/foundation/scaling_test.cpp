@@ -356,6 +356,14 @@ TEST(Scaling, AtAFractionEdgesStaySharpAndWhatIsRepaintedMatchesTheWholePicture)
   const QImage all = shown.widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
   EXPECT_TRUE(part == all);
   EXPECT_FALSE(part == whole);
+  // The keyboard's mark follows the picture: yellow just inside the marked slot's left edge,
+  // the table just outside it.
+  shown.window.SetFocusMark(TRect{70, 373, 140, 453});
+  const QImage marked = shown.widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  const QRect slot = platform::DeviceRect(layout, QRect(70, 373, 70, 80));
+  const int y = slot.center().y();
+  EXPECT_EQ(marked.pixel(slot.left() + int(3.5 * layout.scale), y) & 0xFFFFFF, 0xFFFF00u);
+  EXPECT_EQ(marked.pixel(slot.left() - 2, y) & 0xFFFFFF, 0x008000u);
 }
 
 TEST(Scaling, WholePixelsOnlyShowsTheLargestWholeFactorCentredOnBlack) {
