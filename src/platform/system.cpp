@@ -188,7 +188,9 @@ void RefreshCursorClip() {
     onSurface = QRect();
     if (picture) {
       for (WindowImpl* window : LiveWindows()) {
-        if (window->widget == widget) onSurface = window->layout.picture;
+        if (window->widget == widget) {
+          onSurface = ToLogical(window->layout.picture, widget->devicePixelRatioF());
+        }
       }
     }
   }

@@ -68,7 +68,6 @@ double StartingPictureScale(int screenWidth, int screenHeight, int areaWidth, in
       .scale;
 }
 
-// Logical pixels of a widget to device pixels and back, each rounded out to whole pixels.
 QRect ToDevice(const QRect& logical, qreal ratio) {
   return QRectF(QPointF(logical.topLeft()) * ratio, QSizeF(logical.size()) * ratio).toAlignedRect();
 }

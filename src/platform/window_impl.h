@@ -59,6 +59,9 @@ int FittingFactor(QSize area, QMargins frame, bool strip);
 // The game pixel under a device position in the widget; (-1, -1) off the picture, so that nothing
 // there (the caption strip, the black around the picture) reaches the hit map.
 TPoint GamePoint(const Layout& layout, QPointF position);
+// Logical pixels of a widget to device pixels and back, each rounded out to whole pixels.
+QRect ToDevice(const QRect& logical, qreal ratio);
+QRect ToLogical(const QRect& device, qreal ratio);
 // The device pixels of the widget that show something of the game pixels in `game`.
 QRect DeviceRect(const Layout& layout, const QRect& game);
 
