@@ -3,7 +3,6 @@
 #pragma once
 
 #include <QEvent>
-#include <QFont>
 #include <QImage>
 #include <QMessageBox>
 #include <QMargins>
