@@ -15,8 +15,13 @@ cleanup() {
   rm -rf "$XDG_RUNTIME_DIR"
 }
 trap cleanup EXIT
-export SDL_AUDIODRIVER=dummy XDG_RUNTIME_DIR
+export SDL_AUDIODRIVER=dummy XDG_RUNTIME_DIR XDG_CONFIG_HOME
 XDG_RUNTIME_DIR=$(mktemp -d)
+# The game at the classic size, as the minimal programs show their 632 x 453 image (the probe
+# finds the window by that size): its own settings, apart from the user's.
+XDG_CONFIG_HOME=$XDG_RUNTIME_DIR/config
+mkdir -p "$XDG_CONFIG_HOME/zindys-quorble"
+printf '[General]\nscale=1\n' >"$XDG_CONFIG_HOME/zindys-quorble/zindys-quorble.ini"
 
 # A display of its own, on a number nobody uses, with a window manager as on a desktop: the window
 # gets a frame and the probe finds where its client area really is. Sets $display; extra

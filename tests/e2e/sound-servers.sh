@@ -101,7 +101,7 @@ run() {
   echo "== $kind"
 
   record_start greeting
-  (cd "$work" && unset SDL_AUDIODRIVER && QT_QPA_PLATFORM=xcb exec "$program" >"$work/game.log" 2>&1) &
+  (cd "$work" && unset SDL_AUDIODRIVER && QT_QPA_PLATFORM=xcb exec "$program" --scale 1 >"$work/game.log" 2>&1) &
   game=$!
   local main dialog
   main=$(window "Zindy's Quorble V2.0" 20)
