@@ -4,7 +4,11 @@
 #include "platform/settings.h"
 
 #include <QSettings>
+#include <QStandardPaths>
 #include <QString>
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <map>
 #include <memory>
 #include <optional>
@@ -31,18 +35,29 @@ QString Key(std::string_view key) {
   return QString::fromUtf8(key.data(), qsizetype(key.size()));
 }
 
+// Where the user's settings live: the folder QSettings itself takes for the user's INI files.
+QString UserFile() {
+  return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+         QStringLiteral("/zindys-quorble/zindys-quorble.ini");
+}
+
+// Only a regular file, or a link to one, is a settings file; a file not there yet is made by the
+// first write. Anything else in its place (a FIFO, whose open would wait for a writer for ever; a
+// device, which writing would replace with a file) is left alone.
+bool UsableFile(const QString& path) {
+  struct stat info {};
+  if (stat(path.toLocal8Bit().constData(), &info) != 0) return errno == ENOENT;
+  return S_ISREG(info.st_mode);
+}
+
 // The file, opened at the first use; null when there is none to use.
 QSettings* File() {
   Store& s = TheStore();
   if (!s.opened) {
     s.opened = true;
-    if (!s.testFile) {
-      s.file = std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope,
-                                           QStringLiteral("zindys-quorble"),
-                                           QStringLiteral("zindys-quorble"));
-    } else if (!s.testFile->empty()) {
-      s.file = std::make_unique<QSettings>(QString::fromStdString(*s.testFile),
-                                           QSettings::IniFormat);
+    const QString path = s.testFile ? QString::fromStdString(*s.testFile) : UserFile();
+    if (!path.isEmpty() && UsableFile(path)) {
+      s.file = std::make_unique<QSettings>(path, QSettings::IniFormat);
     }
   }
   return s.file.get();
@@ -65,7 +80,9 @@ int ReadSetting(std::string_view key, int fallback) {
 void WriteSetting(std::string_view key, int value) {
   Store& s = TheStore();
   s.written[std::string(key)] = value;
-  if (QSettings* file = File()) {
+  QSettings* file = File();
+  // What stood there at the start may have been replaced since.
+  if (file && UsableFile(file->fileName())) {
     file->setValue(Key(key), value);
     file->sync();  // a failed write leaves the file as it was: nothing more to do about it
   }

@@ -5,7 +5,9 @@
 #include <QTemporaryDir>
 #include <fstream>
 #include <sstream>
+#include <functional>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include "platform/application.h"
@@ -89,6 +91,46 @@ TEST_F(Settings, AFileThatCannotBeWrittenKeepsThisRunsValuesOnly) {
   EXPECT_EQ(ReadSetting("fullScreen", 0), 0);
   WriteSetting("fullScreen", 1);
   EXPECT_EQ(ReadSetting("fullScreen", 0), 1);
+}
+
+// What stands in the file's place and is no file: it is neither opened (a FIFO would wait for a
+// writer for ever) nor replaced by a write (a device node would become a file); the defaults and
+// this run's values hold.
+TEST_F(Settings, WhatIsNoFileIsLeftAlone) {
+  // A node of our own where we may make one: should the game replace it, /dev/null stays whole.
+  const std::string device = Path("null-device");
+  const bool ownDevice = geteuid() == 0 && mknod(device.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+  const std::string target = ownDevice ? device : "/dev/null";
+  struct Case {
+    const char* what;
+    std::function<bool(const std::string&)> make;
+    mode_t type;
+  } cases[] = {
+      {"a FIFO", [](const std::string& p) { return mkfifo(p.c_str(), 0600) == 0; }, S_IFIFO},
+      {"a link to a device",
+       [&](const std::string& p) { return symlink(target.c_str(), p.c_str()) == 0; }, S_IFLNK},
+      {"a folder", [](const std::string& p) { return mkdir(p.c_str(), 0700) == 0; }, S_IFDIR},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = Path(c.what);
+    ASSERT_TRUE(c.make(path));
+    platform::test::UseSettingsFile(path);
+    EXPECT_EQ(ReadSetting("scale", 5), 5);
+    WriteSetting("scale", 2);
+    EXPECT_EQ(ReadSetting("scale", 5), 2);
+    struct stat info {};
+    ASSERT_EQ(lstat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & S_IFMT, c.type);
+    ASSERT_EQ(stat(target.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISCHR(info.st_mode));
+  }
+  // A link to a regular file is a settings file like the file itself.
+  const std::string file = Path("real.ini"), link = Path("link.ini");
+  Write(file, "[General]\nscale=3\n");
+  ASSERT_EQ(symlink(file.c_str(), link.c_str()), 0);
+  platform::test::UseSettingsFile(link);
+  EXPECT_EQ(ReadSetting("scale", 0), 3);
 }
 
 TEST(CommandLine, OptionsChooseTheScaleAndFullScreen) {
