@@ -181,16 +181,14 @@ void RefreshCursorClip() {
                      std::min(confined->bottom, picture->bottom)};
   }
   QWidget* widget = GameWidget();
-  // The compositor confines to a part of our own surface: the picture in full screen, else the
-  // whole window.
+  // A compositor confines only to a part of our own surface. That suits full screen, where the
+  // picture is held; in a window it would trap the pointer inside the window, so there the
+  // pointer stays free.
   std::optional<QRect> onSurface;
-  if (confined && widget) {
-    onSurface = QRect();
-    if (picture) {
-      for (WindowImpl* window : LiveWindows()) {
-        if (window->widget == widget) {
-          onSurface = ToLogical(window->layout.picture, widget->devicePixelRatioF());
-        }
+  if (confined && widget && picture) {
+    for (WindowImpl* window : LiveWindows()) {
+      if (window->widget == widget) {
+        onSurface = ToLogical(window->layout.picture, widget->devicePixelRatioF());
       }
     }
   }
