@@ -13,6 +13,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <cstdint>
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -87,13 +89,118 @@ void ScaleToolkitWithThePicture(xcb_connection_t* c, int screenNumber) {
   setenv("QT_SCALE_FACTOR", value, 1);
 }
 
-bool X11Reachable() {
+// The pictures are drawn in RGB: on a display of fewer bits a pixel the toolkit's painting fails
+// (and its line edits crash). Nothing of the toolkit may start there.
+constexpr int kLeastDepth = 16;
+std::string ShallowDisplayText(int depth) {
+  return "Zindy's Quorble needs a display of at least 16 bits a pixel (thousands of colours); "
+         "this one has " +
+         std::to_string(depth) +
+         ".\nChoose 16 bits or more in the display settings, then start the game again.\n";
+}
+
+// A plain box drawn with the X server's own font and lines, which work at any depth, until a
+// click on OK, a key or the close box ends it.
+void ShowX11Box(xcb_connection_t* c, xcb_screen_t* screen, const std::string& text) {
+  std::vector<std::string> lines;
+  for (std::size_t start = 0; start < text.size();) {
+    const std::size_t end = std::min(text.find('\n', start), text.size());
+    // Each line at most 60 characters, broken at a blank.
+    std::string line = text.substr(start, end - start);
+    while (line.size() > 60) {
+      const std::size_t cut = line.rfind(' ', 60);
+      const std::size_t at = cut == std::string::npos ? 60 : cut;
+      lines.push_back(line.substr(0, at));
+      line = line.substr(at + (cut == std::string::npos ? 0 : 1));
+    }
+    lines.push_back(line);
+    start = end + 1;
+  }
+  constexpr int kLine = 16, kMargin = 16, kWidth = 60 * 6 + 2 * kMargin;
+  const int height = kMargin * 2 + int(lines.size()) * kLine + 40;
+  const xcb_window_t window = xcb_generate_id(c);
+  const std::uint32_t values[] = {screen->white_pixel,
+                                  XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_KEY_PRESS |
+                                      XCB_EVENT_MASK_BUTTON_PRESS};
+  xcb_create_window(c, XCB_COPY_FROM_PARENT, window, screen->root, 100, 100, kWidth,
+                    std::uint16_t(height), 1, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
+                    XCB_CW_BACK_PIXEL | XCB_CW_EVENT_MASK, values);
+  const std::string title = "Zindy's Quorble";
+  xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8,
+                      std::uint32_t(title.size()), title.data());
+  auto atom = [c](const char* name) {
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+        c, xcb_intern_atom(c, 0, std::uint16_t(std::strlen(name)), name), nullptr);
+    const xcb_atom_t a = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    std::free(reply);
+    return a;
+  };
+  const xcb_atom_t protocols = atom("WM_PROTOCOLS"), deleteWindow = atom("WM_DELETE_WINDOW");
+  xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, protocols, XCB_ATOM_ATOM, 32, 1,
+                      &deleteWindow);
+  const xcb_font_t font = xcb_generate_id(c);
+  xcb_open_font(c, font, 5, "fixed");
+  const xcb_gcontext_t gc = xcb_generate_id(c);
+  const std::uint32_t gcValues[] = {screen->black_pixel, screen->white_pixel, font};
+  xcb_create_gc(c, gc, window, XCB_GC_FOREGROUND | XCB_GC_BACKGROUND | XCB_GC_FONT, gcValues);
+  xcb_map_window(c, window);
+  xcb_flush(c);
+  const xcb_rectangle_t ok{std::int16_t(kWidth / 2 - 30), std::int16_t(height - kMargin - 24), 60,
+                           24};
+  bool done = false;
+  while (!done) {
+    xcb_generic_event_t* event = xcb_wait_for_event(c);
+    if (!event) break;  // the display went away
+    switch (event->response_type & 0x7F) {
+      case XCB_EXPOSE:
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+          xcb_image_text_8(c, std::uint8_t(lines[i].size()), window, gc, kMargin,
+                           std::int16_t(kMargin + 12 + int(i) * kLine), lines[i].c_str());
+        }
+        xcb_poly_rectangle(c, window, gc, 1, &ok);
+        xcb_image_text_8(c, 2, window, gc, std::int16_t(ok.x + 24), std::int16_t(ok.y + 16), "OK");
+        xcb_flush(c);
+        break;
+      case XCB_KEY_PRESS:
+        done = true;
+        break;
+      case XCB_BUTTON_PRESS: {
+        const auto* press = reinterpret_cast<xcb_button_press_event_t*>(event);
+        done = press->event_x >= ok.x && press->event_x < ok.x + ok.width &&
+               press->event_y >= ok.y && press->event_y < ok.y + ok.height;
+        break;
+      }
+      case XCB_CLIENT_MESSAGE:
+        done = reinterpret_cast<xcb_client_message_event_t*>(event)->data.data32[0] == deleteWindow;
+        break;
+      default:
+        break;
+    }
+    std::free(event);
+  }
+  xcb_destroy_window(c, window);
+  xcb_flush(c);
+}
+
+// Whether the X server answers; one with too few bits a pixel is told of plainly, and the
+// program ends (`shallow` set).
+bool X11Reachable(bool& shallow) {
   if (Env("DISPLAY").empty()) return false;
   int screenNumber = 0;
   xcb_connection_t* connection = xcb_connect(nullptr, &screenNumber);
   const bool ok = connection && !xcb_connection_has_error(connection);
-  // Qt takes the first platform that answers, in this order: this one.
-  if (ok) ScaleToolkitWithThePicture(connection, screenNumber);
+  if (ok) {
+    xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+    if (screen && screen->root_depth < kLeastDepth) {
+      shallow = true;
+      const std::string text = ShallowDisplayText(screen->root_depth);
+      std::fputs(text.c_str(), stderr);
+      ShowX11Box(connection, screen, text);
+    } else {
+      // Qt takes the first platform that answers, in this order: this one.
+      ScaleToolkitWithThePicture(connection, screenNumber);
+    }
+  }
   if (connection) xcb_disconnect(connection);
   return ok;
 }
@@ -124,7 +231,7 @@ bool WaylandReachable() {
 // Qt aborts when none of the platforms it tries can reach its display; tell the user plainly
 // instead. Qt tries the platforms of QT_QPA_PLATFORM in turn ("wayland;xcb", options after ':'),
 // or Wayland and then X11 when it is unset; X11 alone in an X11 session.
-bool DisplayReachable() {
+bool DisplayReachable(bool& shallow) {
   std::vector<std::string> platforms;
   std::string list = Env("QT_QPA_PLATFORM");
   if (list.empty()) {
@@ -141,7 +248,7 @@ bool DisplayReachable() {
   }
   for (const std::string& platform : platforms) {
     if (platform == "xcb") {
-      if (X11Reachable()) return true;
+      if (X11Reachable(shallow)) return true;
     } else if (platform.rfind("wayland", 0) == 0) {
       if (WaylandReachable()) return true;
     } else {
@@ -178,7 +285,10 @@ int main(int argc, char* argv[]) {
     return line.failed ? 2 : 0;
   }
   platform::SetDisplayOptions(line.options);
-  if (!DisplayReachable()) {
+  bool shallow = false;
+  const bool reachable = DisplayReachable(shallow);
+  if (shallow) return 1;
+  if (!reachable) {
     std::fputs(kNoDesktop, stderr);
     return 2;
   }
