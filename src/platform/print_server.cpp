@@ -1,8 +1,7 @@
 // The print server's questions on a worker thread, with a local event loop meanwhile.
 #include "platform/print_server.h"
 
-#include <QCoreApplication>
-#include <QEventLoop>
+#include "platform/answer.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -36,10 +35,8 @@ bool AskPrintServer(std::function<void()> question) {
   std::unique_lock lock(answer->mutex);
   while (!answer->done && Clock::now() < deadline) {
     lock.unlock();
-    // Paint messages, timers and the window manager's pings; clicks and keys wait for later.
-    if (QCoreApplication::instance()) {
-      QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    }
+    // Painting and the window manager's pings; clicks, keys and the game's messages wait.
+    AnswerWindowSystem();
     lock.lock();
     answer->finished.wait_for(lock, std::chrono::milliseconds(10), [&] { return answer->done; });
   }

@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/answer.h"
 #include "platform/testing.h"
 #include "platform/wayland.h"
 #include "platform/window_impl.h"
@@ -19,6 +20,9 @@
 
 namespace platform {
 namespace {
+
+// How long a wait goes at most without answering the window system.
+constexpr int kAnswerEveryMs = 10;
 
 struct Clock {
   bool virtualTime = false;
@@ -150,12 +154,14 @@ void IdleUntil(std::uint32_t tick) {
     return;
   }
   for (WindowImpl* window : LiveWindows()) window->PushToScreen();
-  const std::int32_t remaining = std::int32_t(tick - RealTicks());
-  if (remaining >= 2 * TickRate()) {
+  AnswerWindowSystem();
+  const std::int64_t remainingUs = std::int64_t(std::int32_t(tick - RealTicks())) * 1000 / TickRate();
+  if (remainingUs >= 2000) {
     // Sleep through most of the wait and poll the last millisecond, so a wait costs no CPU
-    // and still ends on time.
-    std::this_thread::sleep_for(std::chrono::microseconds(remaining * 1000 / TickRate() - 1200));
-  } else if (remaining > 0) {
+    // and still ends on time; the window system is answered between short naps.
+    std::this_thread::sleep_for(std::chrono::microseconds(std::min<std::int64_t>(
+        remainingUs - 1200, kAnswerEveryMs * 1000)));
+  } else if (remainingUs > 0) {
     std::this_thread::sleep_for(std::chrono::microseconds(100));
   }
 }

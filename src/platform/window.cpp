@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/answer.h"
 #include "platform/settings.h"
 #include "platform/resource_pixels.h"
 #include "platform/system.h"
@@ -123,12 +124,28 @@ std::vector<TMessage> CharMessages(const QKeyEvent& event) {
   return messages;
 }
 
+bool IsWindowKey(const QKeyEvent& event) {
+  switch (event.key()) {
+    case Qt::Key_F11:
+    case Qt::Key_F2:
+    case Qt::Key_M:
+      return true;
+    case Qt::Key_F10:
+      return event.modifiers() & Qt::ShiftModifier;
+    default:
+      return false;
+  }
+}
+
 // While a flush runs, mouse input is thrown away and every other message is held back, to be
 // posted again in its order once the flush is over.
 class FlushFilter : public QObject {
  public:
   bool active = false;
   std::vector<std::pair<QPointer<QObject>, TMessage>> held;
+  // The window's own keys (full screen, its menu, the captions, the sound) pressed during the
+  // action, to act once it is over.
+  std::vector<std::pair<QPointer<QObject>, QEvent*>> keys;
 
   bool eventFilter(QObject* target, QEvent* event) override {
     if (!active) return false;
@@ -141,8 +158,15 @@ class FlushFilter : public QObject {
         // pressed meanwhile) must keep the clicks on its buttons.
         return dynamic_cast<SurfaceWidget*>(target) != nullptr;
       case QEvent::KeyPress:
+      case QEvent::KeyRelease:
         if (auto* widget = dynamic_cast<SurfaceWidget*>(target)) {
-          for (const TMessage& m : CharMessages(*static_cast<QKeyEvent*>(event))) {
+          const auto& key = *static_cast<QKeyEvent*>(event);
+          if (IsWindowKey(key)) {
+            keys.emplace_back(widget, key.clone());
+            return true;
+          }
+          if (event->type() == QEvent::KeyRelease) return false;
+          for (const TMessage& m : CharMessages(key)) {
             held.emplace_back(widget->Impl().mailbox.get(), m);
           }
           return true;
@@ -379,6 +403,11 @@ bool SurfaceWidget::focusNextPrevChild(bool) { return false; }
 
 void SurfaceWidget::closeEvent(QCloseEvent* event) {
   if (impl_.destroyed) return;
+  if (HoldingMessages()) {  // asked in the middle of a handler: asked again once it is over
+    event->ignore();
+    QCoreApplication::postEvent(this, new QCloseEvent);
+    return;
+  }
   if (impl_.owner.CanClose()) {
     event->accept();
     impl_.owner.Destroy();
@@ -440,6 +469,10 @@ void WindowImpl::Post(const TMessage& message, int priority) {
 
 void WindowImpl::Deliver(const TMessage& message) {
   if (destroyed) return;
+  if (HoldingMessages()) {
+    HoldMessage(*this, message);
+    return;
+  }
   if (message.message == WM_PAINT) {
     paintPending = false;
     TWindowDC dc(owner);
@@ -797,6 +830,15 @@ void TFrameWindow::RemoveQueuedMouseMessages() {
   filter.active = false;
   auto held = std::move(filter.held);
   filter.held.clear();
+  auto keys = std::move(filter.keys);
+  filter.keys.clear();
+  for (auto& [target, key] : keys) {
+    if (target) {
+      QCoreApplication::postEvent(target, key);
+    } else {
+      delete key;
+    }
+  }
   for (auto& [target, message] : held) {
     if (!target) continue;
     ++platform::PendingMessages();

@@ -2,7 +2,11 @@
 // every resource when the user confirms it.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QThreadPool>
+#include <QTimer>
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -13,6 +17,8 @@
 
 #include "app/quorble_window.h"
 #include "platform/application.h"
+#include "platform/system.h"
+#include "platform/window_impl.h"
 #include "platform/testing.h"
 
 namespace {
@@ -148,6 +154,110 @@ TEST_F(MainWindow, ActivationConfinesThePointerAndDeactivationFreesIt) {
   EXPECT_EQ(platform::CursorClip()->bottom, screen.GetDeviceCaps(VERTRES) - 5);
   Answer(IDYES);
   w.CanClose();
+}
+
+// A frame window that records what reaches it.
+class Recorder : public TFrameWindow {
+ public:
+  Recorder() : TFrameWindow(nullptr, "recorder") {}
+  bool Find(const TMessage& m) override {
+    got.push_back(m);
+    return true;
+  }
+  void Paint(TDC&, bool, TRect&) override { got.push_back(TMessage{WM_PAINT, 0, {}}); }
+  int Count(unsigned message) const {
+    return int(std::count_if(got.begin(), got.end(),
+                             [message](const TMessage& m) { return m.message == message; }));
+  }
+  std::vector<TMessage> got;
+};
+
+// Counts the paints the toolkit gives a widget.
+class PaintCounter : public QObject {
+ public:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++paints;
+    return false;
+  }
+  int paints = 0;
+};
+
+// A wait in a handler, on the real clock: the toolkit repaints what was exposed and runs its own
+// timers meanwhile, but the game's timer tick, paint and a posted key wait for the handler's end,
+// and then come once each.
+TEST(Wait, AnswersTheWindowSystemWhileTheGamesMessagesWait) {
+  platform::test::UseRealClock();
+  {
+    Recorder w;
+    ASSERT_TRUE(w.Create());
+    platform::test::ProcessMessages();
+    w.got.clear();
+    PaintCounter counter;
+    w.Impl().widget->installEventFilter(&counter);
+    bool toolkitTimer = false;
+    QTimer::singleShot(5, [&] { toolkitTimer = true; });
+    w.Impl().widget->update();  // as when another window uncovers part of ours
+    w.SetTimer(1, 20);
+    w.Invalidate();
+    platform::test::Post(w, TMessage{WM_CHAR, 'a', {}});
+    const std::uint32_t end = platform::GetTickCount() + 100;
+    while (std::int32_t(platform::GetTickCount() - end) < 0) platform::IdleUntil(end);
+    EXPECT_TRUE(toolkitTimer);
+    EXPECT_GT(counter.paints, 0);
+    EXPECT_TRUE(w.got.empty());
+    platform::test::ProcessMessages();
+    EXPECT_EQ(w.Count(WM_TIMER), 1);
+    EXPECT_EQ(w.Count(WM_PAINT), 1);
+    EXPECT_EQ(w.Count(WM_CHAR), 1);
+    w.Impl().widget->removeEventFilter(&counter);
+  }
+  platform::test::UseVirtualClock();
+}
+
+// Keys pressed during an action: the window's own keys act once it is over; of the others only
+// the characters they type are kept, as before.
+TEST(Flush, KeepsTheWindowsKeysForAfterTheAction) {
+  platform::test::UseRealClock();
+  struct Case {
+    const char* what;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    QString text;
+    std::vector<TMessage> expected;
+    bool fullScreen = false;
+  } cases[] = {
+      {"F2, the captions", Qt::Key_F2, Qt::NoModifier, {}, {{WM_KEYDOWN, VK_F2, {}}, {WM_KEYUP, VK_F2, {}}}},
+      {"F11, full screen", Qt::Key_F11, Qt::NoModifier, {}, {}, true},
+      {"M", Qt::Key_M, Qt::NoModifier, "m",
+       {{WM_KEYDOWN, 'M', {}}, {WM_CHAR, 'm', {}}, {WM_KEYUP, 'M', {}}}},
+      {"a letter of the key word", Qt::Key_A, Qt::NoModifier, "a", {{WM_CHAR, 'a', {}}, {WM_KEYUP, 'A', {}}}},
+      {"an arrow of keyboard play", Qt::Key_Left, Qt::NoModifier, {}, {{WM_KEYUP, VK_LEFT, {}}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    platform::test::UseSettingsFile({});  // full screen is kept for the next window otherwise
+    Recorder w;
+    ASSERT_TRUE(w.Create());
+    platform::test::ProcessMessages();
+    w.got.clear();
+    QWidget* widget = w.Impl().widget;
+    for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+      QCoreApplication::postEvent(widget, new QKeyEvent(type, c.key, c.modifiers, c.text));
+    }
+    w.RemoveQueuedMouseMessages();
+    platform::test::ProcessMessages();
+    std::vector<std::pair<unsigned, std::uint32_t>> got, expected;
+    for (const TMessage& m : w.got) got.emplace_back(m.message, m.param & KF_KEYMASK);
+    for (const TMessage& m : c.expected) expected.emplace_back(m.message, m.param);
+    if (c.key == Qt::Key_A || c.key == Qt::Key_Left) {
+      // A release goes to the game at once, the characters after the flush.
+      std::sort(got.begin(), got.end());
+      std::sort(expected.begin(), expected.end());
+    }
+    EXPECT_EQ(got, expected);
+    EXPECT_EQ(w.IsFullScreen(), c.fullScreen);
+  }
+  platform::test::UseVirtualClock();
 }
 
 // Threads the toolkit keeps for work such as loading the help viewer's pictures: idle ones are not
