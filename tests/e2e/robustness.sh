@@ -16,6 +16,7 @@ done
 
 x_display=:83
 nowhere_display=:84
+shallow_display=:85
 work=$(mktemp -d /tmp/zq-robustness.XXXXXX)
 chmod 700 "$work"
 started=()  # every process we started, stopped by cleanup
@@ -124,15 +125,56 @@ if command -v Xvfb >/dev/null && command -v xdotool >/dev/null; then
   started+=("$xvfb_pid")
   for _ in $(seq 100); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
   export DISPLAY=$x_display
+  # A FIFO in the settings file's place: opening it would wait for a writer for ever.
+  settings="$work/.config/zindys-quorble/zindys-quorble.ini"
+  mkdir -p "$(dirname "$settings")"
+  mkfifo "$settings"
+  start_ms=$(($(date +%s%N) / 1000000))
   start_game "$work/x11.log" DISPLAY="$x_display"
   window=""
   for _ in $(seq 100); do
     window=$(xdotool search --name "^Zindy's Quorble V2.0$" 2>/dev/null | head -1) && [ -n "$window" ] && break
     sleep 0.1
   done
+  took_ms=$(($(date +%s%N) / 1000000 - start_ms))
   if [ -n "$window" ]; then pass "X11: the window is on the screen"; else fail "X11: no window"; fi
+  if [ -n "$window" ] && [ "$took_ms" -lt 2000 ] && [ -p "$settings" ]; then
+    pass "X11: a FIFO as the settings file: the window came after $took_ms ms, the FIFO left alone"
+  else
+    fail "X11: a FIFO as the settings file: window '$window' after $took_ms ms"
+  fi
+  rm -f "$settings"
   unset DISPLAY
   check_runs_then_survives_losing "X11" "$work/x11.log" 3 "$xvfb_pid"
+else
+  echo "  skipped: Xvfb or xdotool is not installed"
+fi
+
+echo "== a display of 8 bits a pixel"
+if command -v Xvfb >/dev/null && command -v xdotool >/dev/null; then
+  Xvfb "$shallow_display" -screen 0 1024x768x8 -noreset -nolisten tcp >"$work/xvfb8.log" 2>&1 &
+  shallow_xvfb=$!
+  started+=("$shallow_xvfb")
+  for _ in $(seq 100); do DISPLAY=$shallow_display xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
+  start_game "$work/shallow.log" DISPLAY="$shallow_display"
+  box=""
+  for _ in $(seq 100); do
+    box=$(DISPLAY=$shallow_display xdotool search --name "^Zindy's Quorble$" 2>/dev/null | head -1) && [ -n "$box" ] && break
+    sleep 0.1
+  done
+  if [ -n "$box" ]; then DISPLAY=$shallow_display xdotool key --window "$box" Return 2>/dev/null || true; fi
+  for _ in $(seq 50); do kill -0 "$game_pid" 2>/dev/null || break; sleep 0.1; done
+  set +e
+  wait "$game_pid"
+  code=$?
+  set -e
+  if [ -n "$box" ] && [ "$code" -eq 1 ] && grep -q "needs a display of at least 16 bits" "$work/shallow.log" &&
+    ! grep -q "QPainter" "$work/shallow.log"; then
+    pass "8 bits: a box and \"$(head -c 70 "$work/shallow.log")...\", exit 1"
+  else
+    fail "8 bits: box '$box', exit $code: $(head -5 "$work/shallow.log")"
+  fi
+  kill "$shallow_xvfb" 2>/dev/null
 else
   echo "  skipped: Xvfb or xdotool is not installed"
 fi
@@ -147,6 +189,12 @@ if command -v weston >/dev/null &&
   weston_pid=$!
   started+=("$weston_pid")
   for _ in $(seq 100); do [ -S "$runtime/wayland-zq" ] && break; sleep 0.1; done
+  # The settings file a link to a device node (one of our own where we may make one): it must
+  # neither be read nor replaced.
+  settings="$work/.config/zindys-quorble/zindys-quorble.ini"
+  device=/dev/null
+  if mknod "$work/null-device" c 1 3 2>/dev/null; then device="$work/null-device"; fi
+  ln -sf "$device" "$settings"
   # QT_QPA_PLATFORM and DISPLAY unset: the toolkit must choose Wayland by itself.
   start_game "$work/wayland.log" XDG_RUNTIME_DIR="$runtime" WAYLAND_DISPLAY=wayland-zq \
     WAYLAND_DEBUG=client
@@ -158,6 +206,11 @@ if command -v weston >/dev/null &&
     pass "Wayland: the window and then the setup dialog were shown"
   else
     fail "Wayland: no window was shown: $(grep -v '^\[' "$work/wayland.log" | tail -5)"
+  fi
+  if [ -L "$settings" ] && [ -c "$device" ]; then
+    pass "Wayland: a settings file linked to $device: the link and the device left alone"
+  else
+    fail "Wayland: the settings file's link to $device was replaced"
   fi
   check_runs_then_survives_losing "Wayland" "$work/wayland.log" 1 "$weston_pid"
 else
