@@ -6,7 +6,7 @@ set -euo pipefail
 build_packages=(cmake ninja-build gcc g++ pkg-config qt6-base-dev qt6-base-private-dev qt6-svg-dev
   qt6-qpa-plugins
   qt6-wayland libwayland-dev wayland-protocols
-  libsdl2-dev libpulse-dev libxcb-xfixes0-dev fonts-liberation2 libgtest-dev libgmock-dev googletest
+  libsdl2-dev libpulse-dev libcups2-dev libxcb-xfixes0-dev fonts-liberation2 libgtest-dev libgmock-dev googletest
   libbenchmark-dev)
 test_packages=(xvfb xauth xdotool imagemagick x11-utils x11-xserver-utils sox libsox-fmt-all
   cups printer-driver-cups-pdf poppler-utils appstream desktop-file-utils dpkg-dev file valgrind weston pulseaudio

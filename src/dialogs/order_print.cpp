@@ -37,6 +37,23 @@ constexpr const char* kPrinterFailed[] = {
     "settings.\n",
 };
 
+// What went wrong once the page had been drawn, and what the family can do about it.
+struct NotPrinted {
+  TPrintDC::Failure failure;
+  const char* what;
+  const char* todo;
+};
+constexpr NotPrinted kNotPrinted[] = {
+    {TPrintDC::Failure::NotSent, "the print server did not answer.",
+     "Check that printing works on this computer, then order again."},
+    {TPrintDC::Failure::Refused, "the printer refused it.",
+     "Check in your desktop's printer settings that the printer accepts jobs, then order again."},
+    {TPrintDC::Failure::PrinterGone, "the printer is no longer there.",
+     "Set up a default printer in your desktop's printer settings, then order again."},
+    {TPrintDC::Failure::CutShort, "the printout could not be made in full.",
+     "Close other programs to free memory, then order again."},
+};
+
 // Cents as dollars after the sign, with a point before the last two digits and no leading zero:
 // 60 -> "$.60". Built in one string: GCC 12 warns falsely on a literal joined to a temporary string.
 std::string Money(long cents, std::string_view sign = "$") {
@@ -105,7 +122,13 @@ void TQuorbleWindow::EndPrinter() {
   if (!printerDC) return;
   printerDC->EndPage();  // each fails harmlessly when it was not begun
   printerDC->EndDoc();
+  const TPrintDC::Failure failure = printerDC->LastFailure();
   printerDC.reset();
+  for (const NotPrinted& n : kNotPrinted) {
+    if (n.failure != failure) continue;
+    MessageBox(std::string("The order could not be printed: ") + n.what + "\n" + n.todo, "Error",
+               MB_OK | MB_ICONEXCLAMATION);
+  }
 }
 
 void TQuorbleWindow::PrintOrderPage() {

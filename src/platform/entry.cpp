@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "platform/application.h"
+#include "platform/spool.h"
 #include "platform/window.h"
 
 namespace {
@@ -293,5 +294,6 @@ int main(int argc, char* argv[]) {
     return 2;
   }
   qtHandler = qInstallMessageHandler(OnQtMessage);
+  platform::RemoveStaleSpoolFolders();
   return OwlMain(argc, argv);
 }

@@ -20,7 +20,7 @@ struct Answer {
 
 }  // namespace
 
-bool AskPrintServer(std::function<void()> question) {
+bool AskPrintServer(std::function<void()> question, int limitMs) {
   auto answer = std::make_shared<Answer>();
   // Detached: a thread caught in a wait of CUPS ends by itself once that wait runs out.
   std::thread([answer, question = std::move(question)] {
@@ -31,7 +31,7 @@ bool AskPrintServer(std::function<void()> question) {
   }).detach();
 
   using Clock = std::chrono::steady_clock;
-  const auto deadline = Clock::now() + std::chrono::milliseconds(kPrintServerTimeoutMs);
+  const auto deadline = Clock::now() + std::chrono::milliseconds(limitMs);
   std::unique_lock lock(answer->mutex);
   while (!answer->done && Clock::now() < deadline) {
     lock.unlock();

@@ -11,9 +11,10 @@ namespace platform {
 constexpr int kPrintServerTimeoutMs = 5000;
 
 // Runs `question` on a thread of its own while the window goes on being painted and answering
-// the window system (user input waits); true when it finished within kPrintServerTimeoutMs.
+// the window system (user input and the game's messages wait); true when it finished within
+// `limitMs`.
 // What `question` writes to must be its own (shared with the caller): after a timeout it may still
 // finish later, when nobody waits for it any more.
-bool AskPrintServer(std::function<void()> question);
+bool AskPrintServer(std::function<void()> question, int limitMs = kPrintServerTimeoutMs);
 
 }  // namespace platform

@@ -1,14 +1,20 @@
-// Printing through Qt's print support (CUPS on Linux), and the recording printer of the tests.
+// Printing: the page is drawn into a PDF in memory, at the resolution and on the paper of the
+// print queue that Qt's print support finds, and the finished document is handed to the print
+// server on a thread of its own (print_job.cpp). Nothing is written to a file on the way. And the
+// recording printer of the tests.
 #include "platform/printer.h"
 
+#include <QBuffer>
+#include <QPageLayout>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <algorithm>
 #include <cctype>
 
+#include "platform/print_job.h"
 #include "platform/print_server.h"
-#include "platform/spool.h"
 #include "platform/types.h"
 
 namespace platform {
@@ -69,19 +75,32 @@ std::string QueueName(std::string_view entry) {
 
 }  // namespace
 
+// What the print queue gives the page: its paper with the printable area, and its resolution.
+struct QueuePage {
+  QPageLayout layout;
+  int resolution = 0;
+};
+
 struct PrinterImpl {
   bool recording = false;
-  std::unique_ptr<QPrinter> printer;
+  std::string queue;
+  QueuePage page;
+  std::string docName;
+  QByteArray pdf;
+  std::unique_ptr<QBuffer> buffer;
+  std::unique_ptr<QPdfWriter> writer;
   QPainter painter;
   bool docOpen = false;
   bool pageOpen = false;
   int pagesEnded = 0;
+  TPrintDC::Failure failure = TPrintDC::Failure::None;
   std::size_t logIndex = 0;  // the recorded document
 
   test::PrintedDocument* Recorded() {
     auto& log = Setup().log;
     return docOpen && recording && logIndex < log.size() ? &log[logIndex] : nullptr;
   }
+  QRect PaintRect() const { return page.layout.paintRectPixels(page.resolution); }
 };
 
 std::string GetProfileString(std::string_view section, std::string_view entry,
@@ -107,9 +126,8 @@ using platform::Setup;
 TPrintDC::TPrintDC(std::unique_ptr<platform::PrinterImpl> impl) : impl_(std::move(impl)) {}
 
 TPrintDC::~TPrintDC() {
-  // Qt's print engines cannot cancel a job once drawing has begun: a document left open is ended.
+  // A document left open ends unprinted.
   if (impl_->painter.isActive()) impl_->painter.end();
-  if (!impl_->recording) platform::RemoveSpool();
 }
 
 std::unique_ptr<TPrintDC> TPrintDC::Create(std::string_view, std::string_view device,
@@ -121,16 +139,17 @@ std::unique_ptr<TPrintDC> TPrintDC::Create(std::string_view, std::string_view de
     impl->recording = true;
   } else {
     // Finding the queue and reading its driver's page sizes both ask the print server.
-    const QString name = QString::fromLocal8Bit(QByteArray::fromStdString(platform::QueueName(device)));
-    auto found = std::make_shared<std::unique_ptr<QPrinter>>();
+    impl->queue = platform::QueueName(device);
+    const QString name = QString::fromLocal8Bit(QByteArray::fromStdString(impl->queue));
+    auto found = std::make_shared<std::optional<platform::QueuePage>>();
     const bool answered = platform::AskPrintServer([found, name] {
       const QPrinterInfo info = QPrinterInfo::printerInfo(name);
       if (info.isNull()) return;
-      auto printer = std::make_unique<QPrinter>(info, QPrinter::HighResolution);
-      if (printer->isValid()) *found = std::move(printer);
+      const QPrinter printer(info, QPrinter::HighResolution);
+      if (printer.isValid()) *found = platform::QueuePage{printer.pageLayout(), printer.resolution()};
     });
-    if (!answered || !*found) return nullptr;
-    impl->printer = std::move(*found);
+    if (!answered || !*found || (*found)->resolution <= 0) return nullptr;
+    impl->page = **found;
   }
   return std::unique_ptr<TPrintDC>(new TPrintDC(std::move(impl)));
 }
@@ -144,11 +163,11 @@ bool TPrintDC::StartDoc(std::string_view docName) {
     log.push_back(
         platform::test::PrintedDocument{std::string(docName), platform::kRecorderName, {}, false});
     p.logIndex = log.size() - 1;
-  } else {
-    if (!p.printer->isValid()) return false;
-    p.printer->setDocName(QString::fromLatin1(docName.data(), qsizetype(docName.size())));
   }
+  p.docName = std::string(docName);
   p.docOpen = true;
+  p.pagesEnded = 0;
+  p.failure = Failure::None;
   return true;
 }
 
@@ -159,12 +178,16 @@ bool TPrintDC::StartPage() {
     if (Setup().recorder.failStartPage) return false;
     p.Recorded()->pages.emplace_back();
   } else if (!p.painter.isActive()) {
-    // Drawing begins with the first page, so a document that never got one prints nothing.
-    if (!platform::OpenWithOwnSpool([&p] { return p.painter.begin(p.printer.get()); })) {
-      platform::RemoveSpool();
-      return false;
-    }
-  } else if (!p.printer->newPage()) {
+    p.pdf.clear();
+    p.buffer = std::make_unique<QBuffer>(&p.pdf);
+    if (!p.buffer->open(QIODevice::WriteOnly)) return false;
+    p.writer = std::make_unique<QPdfWriter>(p.buffer.get());
+    p.writer->setPageLayout(p.page.layout);
+    p.writer->setResolution(p.page.resolution);
+    p.writer->setTitle(QString::fromLatin1(p.docName.data(), qsizetype(p.docName.size())));
+    p.writer->setCreator(QStringLiteral("Zindy's Quorble"));
+    if (!p.painter.begin(p.writer.get())) return false;
+  } else if (!p.writer->newPage()) {
     return false;
   }
   p.pageOpen = true;
@@ -188,18 +211,35 @@ bool TPrintDC::EndDoc() {
   platform::PrinterImpl& p = *impl_;
   if (!p.docOpen) return false;
   if (p.pageOpen) EndPage();
-  bool printed = true;
-  if (p.recording && Setup().recorder.failAfterStart) {
-    printed = false;
-  } else if (auto* doc = p.Recorded()) {
-    doc->ended = true;
-  } else if (!p.recording) {
-    printed = p.painter.isActive() && p.painter.end();
-    platform::RemoveSpool();  // handed to the print system, which has read it
+  if (p.recording) {
+    const auto& r = Setup().recorder;
+    if (r.failAfterStart) {
+      p.failure = Failure::PrinterGone;
+    } else if (r.failSend != Failure::None && p.pagesEnded > 0) {
+      p.failure = r.failSend;
+    } else if (auto* doc = p.Recorded()) {
+      doc->ended = true;
+    }
+    p.docOpen = false;
+    return p.failure == Failure::None && p.pagesEnded > 0;
   }
   p.docOpen = false;
-  return printed && p.pagesEnded > 0;
+  if (!p.painter.isActive()) return false;  // no page was ever begun: nothing to print
+  const bool drawn = p.painter.end();
+  p.writer.reset();
+  p.buffer.reset();
+  // A PDF ends with its end-of-file marker: one without it was cut short on the way.
+  const bool whole = drawn && p.pdf.size() > 0 && p.pdf.right(32).contains("%%EOF");
+  if (!whole) {
+    p.failure = Failure::CutShort;
+  } else {
+    p.failure = platform::SendPrintJob(p.queue, p.docName, p.pdf);
+  }
+  p.pdf.clear();
+  return p.failure == Failure::None && p.pagesEnded > 0;
 }
+
+TPrintDC::Failure TPrintDC::LastFailure() const { return impl_->failure; }
 
 int TPrintDC::GetDeviceCaps(int index) const {
   const platform::PrinterImpl& p = *impl_;
@@ -220,13 +260,12 @@ int TPrintDC::GetDeviceCaps(int index) const {
   }
   switch (index) {
     case LOGPIXELSX:
-      return p.printer->logicalDpiX();
     case LOGPIXELSY:
-      return p.printer->logicalDpiY();
+      return p.page.resolution;
     case HORZRES:
-      return p.printer->width();
+      return p.PaintRect().width();
     case VERTRES:
-      return p.printer->height();
+      return p.PaintRect().height();
     default:
       return 0;
   }

@@ -34,6 +34,17 @@ class TPrintDC : public TDC {
   bool EndPage();
   bool EndDoc();
 
+  // Why a document that was drawn did not reach the printer; None while nothing went wrong and
+  // when the document never began.
+  enum class Failure {
+    None,
+    NotSent,      // the print server could not be reached or did not answer in time
+    Refused,      // the printer does not take jobs, or threw this one away
+    PrinterGone,  // the printer is no longer there
+    CutShort,     // the document could not be made whole
+  };
+  Failure LastFailure() const;
+
   int GetDeviceCaps(int index) const override;
 
  protected:
@@ -59,6 +70,8 @@ struct RecordingPrinter {
   // The printer goes away once the page has started: nothing more reaches it, and ending the
   // page and the document fail.
   bool failAfterStart = false;
+  // What the print system answers when the finished document is handed over.
+  TPrintDC::Failure failSend = TPrintDC::Failure::None;
 };
 void UseRecordingPrinter(int dpi);
 void UseRecordingPrinter(RecordingPrinter printer);

@@ -129,8 +129,12 @@ if command -v Xvfb >/dev/null && command -v xdotool >/dev/null; then
   settings="$work/.config/zindys-quorble/zindys-quorble.ini"
   mkdir -p "$(dirname "$settings")"
   mkfifo "$settings"
+  # Spool folders that earlier runs left in TMPDIR: an empty one is stale and goes, one with a
+  # file in it may be a running game's and stays.
+  mkdir -p "$work/tmp/zindys-quorble-print.Stale1" "$work/tmp/zindys-quorble-print.InUse1"
+  touch "$work/tmp/zindys-quorble-print.InUse1/job"
   start_ms=$(($(date +%s%N) / 1000000))
-  start_game "$work/x11.log" DISPLAY="$x_display"
+  start_game "$work/x11.log" DISPLAY="$x_display" TMPDIR="$work/tmp"
   window=""
   for _ in $(seq 100); do
     window=$(xdotool search --name "^Zindy's Quorble V2.0$" 2>/dev/null | head -1) && [ -n "$window" ] && break
@@ -144,6 +148,11 @@ if command -v Xvfb >/dev/null && command -v xdotool >/dev/null; then
     fail "X11: a FIFO as the settings file: window '$window' after $took_ms ms"
   fi
   rm -f "$settings"
+  if [ ! -e "$work/tmp/zindys-quorble-print.Stale1" ] && [ -e "$work/tmp/zindys-quorble-print.InUse1/job" ]; then
+    pass "X11: the empty spool folder of an earlier run was removed, the one in use kept"
+  else
+    fail "X11: spool folders at start: $(ls -A "$work/tmp")"
+  fi
   unset DISPLAY
   check_runs_then_survives_losing "X11" "$work/x11.log" 3 "$xvfb_pid"
 else
@@ -273,8 +282,9 @@ if [ "$(id -u)" -eq 0 ] && command -v cupsd >/dev/null && command -v lpadmin >/d
   echo "$printed" | sed "s/^/    /" | grep -v "^    QStandardPaths"
   if [ "$code" -eq 0 ] && grep -q "Turn on your printer" <<<"$printed" &&
     grep -q "taking the printer away: .* -> 0" <<<"$printed" &&
+    grep -q "The order could not be printed: the printer is no longer there" <<<"$printed" &&
     ! grep -q "Printer initialization failed" <<<"$printed"; then
-    pass "the queue was removed during the job; it ended quietly and was released"
+    pass "the queue was removed during the job; it was told of, ended and released"
   else
     fail "printer removed during the job: exit $code: $printed"
   fi

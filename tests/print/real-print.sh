@@ -3,13 +3,17 @@
 # game's PrintOrderForm, the PDF read back with pdftotext. Then, with no default printer, the
 # program must report "Printer initialization failed." and print nothing; so it must, within
 # seconds, when the print server stops answering. Ended from outside while the "Turn on your
-# printer" box is up, it must leave no spool file behind.
+# printer" box is up, it must leave no spool file behind. A job that the printer refuses, that
+# meets a print server stopped while it is sent, or a full TMPDIR: each ends with its message
+# (or, for TMPDIR, which printing does not use, with the printout), the window answering a
+# window manager's pings within a second all the while.
 # Usage: tests/print/real-print.sh [build dir]   (as root; needs cups, printer-driver-cups-pdf,
 # poppler-utils). Leaves the system as it found it.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 build=${1:-build/test}
 program="$build/tests/print/real_print_order"
+pinger="$build/tests/robustness/wm_ping"
 # A comma in the queue's name, as CUPS allows ("Office,2"): the profile entry, whose fields are
 # separated by commas, must not lose it.
 queue=ZQ_Order,2
@@ -24,7 +28,9 @@ for tool in cupsd lpadmin lpstat pdftotext; do
   command -v "$tool" >/dev/null || { echo "real-print: $tool is missing" >&2; exit 1; }
 done
 [ -f /usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd ] || { echo "real-print: cups-pdf is missing" >&2; exit 1; }
-[ -x "$program" ] || { echo "real-print: build $program first" >&2; exit 1; }
+for tool in "$program" "$pinger"; do
+  [ -x "$tool" ] || { echo "real-print: build $tool first" >&2; exit 1; }
+done
 
 out=$(mktemp -d /tmp/zq-print.XXXXXX)
 chmod 1777 "$out"
@@ -34,9 +40,14 @@ previous_default=""
 
 stopped=""
 xvfb=""
+ping_xvfb=""
+full=""
 cleanup() {
   set +e
   [ -n "$xvfb" ] && kill "$xvfb"
+  [ -n "$ping_xvfb" ] && kill "$ping_xvfb"
+  [ -n "$full" ] && umount "$full"
+  lpadmin -p "$queue" -E 2>/dev/null
   [ -n "$stopped" ] && kill -CONT "$stopped"
   lpadmin -x "$queue" 2>/dev/null
   [ -n "$previous_default" ] && lpadmin -d "$previous_default" 2>/dev/null
@@ -140,13 +151,14 @@ ended_while_holding() {  # what, command that ends it
   pid=$!
   for _ in $(seq 200); do grep -q "message box \[printing\]" "$out/hold.txt" && break; sleep 0.05; done
   grep -q "message box \[printing\]" "$out/hold.txt" || { echo "real-print: $what: no printing box" >&2; cat "$out/hold.txt" >&2; exit 1; }
-  [ -n "$(ls -A "$spool")" ] || { echo "real-print: $what: no spool file while the box is up" >&2; exit 1; }
+  # The page is drawn in memory: nothing goes into TMPDIR at all.
+  [ -z "$(ls -A "$spool")" ] || { echo "real-print: $what: wrote into TMPDIR: $(ls -A "$spool")" >&2; exit 1; }
   eval "$end"
   for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
   kill -KILL "$pid" 2>/dev/null && { echo "real-print: $what: the program did not end" >&2; exit 1; }
   wait "$pid" 2>/dev/null || true
   [ -z "$(ls -A "$spool")" ] || { echo "real-print: $what: left behind: $(ls -A "$spool")" >&2; exit 1; }
-  echo "  ok: $what: the program ended and its spool file went with it"
+  echo "  ok: $what: the program ended and left nothing behind"
 }
 ended_while_holding "SIGTERM" 'kill -TERM "$pid"'
 if command -v Xvfb >/dev/null; then
@@ -158,10 +170,94 @@ if command -v Xvfb >/dev/null; then
   DISPLAY=":$n" QT_QPA_PLATFORM=xcb ended_while_holding "the X server gone" 'kill "$xvfb"; wait "$xvfb" 2>/dev/null; xvfb=""'
 fi
 
+cupsd_pid=${started_cupsd:-$(pidof cupsd | cut -d' ' -f1)}
+if command -v Xvfb >/dev/null; then
+  echo "== failures once the page is drawn, the window pinged all the while"
+  n=70
+  while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
+  ping_display=:$n
+  Xvfb "$ping_display" -screen 0 1024x768x24 -noreset -nolisten tcp >/dev/null 2>&1 &
+  ping_xvfb=$!
+  for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.05; done
+  # Runs the order program with its window on our X server, pinged as a window manager does;
+  # what it said is in $out/NAME.txt.
+  print_pinged() {  # name, VAR=value..., then -- and the program's arguments
+    local name=$1 pid id ping sent answered slowest late
+    shift
+    local vars=()
+    while [ "$1" != "--" ]; do vars+=("$1"); shift; done
+    shift
+    env "${vars[@]}" DISPLAY="$ping_display" QT_QPA_PLATFORM=xcb timeout -s KILL 90 "$program" "$@" \
+      >"$out/$name.txt" 2>&1 &
+    pid=$!
+    id=""
+    for _ in $(seq 200); do
+      id=$(sed -n 's/^window: //p' "$out/$name.txt")
+      [ -n "$id" ] && break
+      sleep 0.05
+    done
+    [ -n "$id" ] || { echo "real-print: $name: no window" >&2; cat "$out/$name.txt" >&2; exit 1; }
+    DISPLAY="$ping_display" "$pinger" "$id" 120 250 >"$out/$name.ping" &
+    ping=$!
+    wait "$pid" || true
+    wait "$ping" || true
+    read -r sent answered slowest late < <(sed -n 's/^pings \([0-9]*\), answered \([0-9]*\), slowest \([0-9]*\) ms, over 1 s \([0-9]*\)$/\1 \2 \3 \4/p' "$out/$name.ping")
+    if [ -z "${sent:-}" ] || [ "$sent" -eq 0 ] || [ "$late" -ne 0 ] || [ "$answered" -ne "$sent" ]; then
+      echo "real-print: $name: the window did not answer every ping within 1 s: $(cat "$out/$name.ping")" >&2
+      exit 1
+    fi
+    pinged="$sent pings answered, the slowest in $slowest ms"
+  }
+  expect_message() {  # name, the message's words
+    grep -qF "message box [Error]: The order could not be printed: $2" "$out/$1.txt" ||
+      { echo "real-print: $1: no message \"$2\"" >&2; cat "$out/$1.txt" >&2; exit 1; }
+  }
+
+  cupsreject "$queue"
+  print_pinged refused --
+  cupsaccept "$queue"
+  expect_message refused "the printer refused it."
+  echo "  ok: a printer that rejects jobs: \"the printer refused it.\"; $pinged"
+
+  # Stopped, not gone: its socket still takes connections, and every request waits for an answer.
+  print_pinged stopped -- run "kill -STOP $cupsd_pid"
+  kill -CONT "$cupsd_pid"
+  expect_message stopped "the print server did not answer."
+  read -r took _ < <(sed -n 's/^printing took \([0-9]*\) ms, \([0-9]*\) ticks.*/\1 \2/p' "$out/stopped.txt")
+  [ "${took:-99999}" -le 25000 ] || { echo "real-print: the job waited ${took:-?} ms for the stopped server" >&2; exit 1; }
+  cancel -a "$queue" 2>/dev/null || true
+  echo "  ok: cupsd stopped while the job is sent: \"the print server did not answer.\" after $took ms; $pinged"
+
+  # A TMPDIR with no room left: printing writes nothing there, so the order prints.
+  full="$out/full"
+  mkdir "$full"
+  if mount -t tmpfs -o size=16k tmpfs "$full" 2>/dev/null; then
+    dd if=/dev/zero of="$full/filler" bs=4k 2>/dev/null || true
+    pdfs_before=$(find "$out" -name '*.pdf' -size +0 | wc -l)
+    print_pinged full-tmpdir TMPDIR="$full" --
+    umount "$full"
+    full=""
+    if grep -q "could not be printed\|initialization failed" "$out/full-tmpdir.txt"; then
+      echo "real-print: a full TMPDIR stopped the printout: $(cat "$out/full-tmpdir.txt")" >&2
+      exit 1
+    fi
+    for _ in $(seq 300); do
+      [ "$(find "$out" -name '*.pdf' -size +0 | wc -l)" -gt "$pdfs_before" ] && break
+      sleep 0.1
+    done
+    [ "$(find "$out" -name '*.pdf' -size +0 | wc -l)" -gt "$pdfs_before" ] ||
+      { echo "real-print: with a full TMPDIR no PDF arrived" >&2; exit 1; }
+    echo "  ok: a full TMPDIR: the order printed all the same; $pinged"
+  else
+    echo "  skipped: a full TMPDIR (no tmpfs may be mounted here)"
+  fi
+  kill "$ping_xvfb"
+  ping_xvfb=""
+fi
+
 echo "== a print server that stops answering"
 # Stopped, not gone: its socket still takes connections, and CUPS's own waits would last a minute
 # each. The game must give up within seconds, its event loop running meanwhile.
-cupsd_pid=${started_cupsd:-$(pidof cupsd | cut -d' ' -f1)}
 kill -STOP "$cupsd_pid"
 stopped=$cupsd_pid
 timeout -s KILL 60 "$program" | tee "$out/run3.txt"

@@ -1,9 +1,11 @@
 // Prints a complete order form on the default printer through the game's own PrintOrderForm,
-// answering every message box with OK and writing what it showed to standard output.
-// Usage: real_print_order [hold]
+// answering every message box with OK and writing what it showed to standard output. On X11 the
+// game's window is shown, and its id written out, so that it can be pinged while the job goes.
+// Usage: real_print_order [hold | run COMMAND]
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QGuiApplication>
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +16,7 @@
 #include "app/quorble_window.h"
 #include "platform/printer.h"
 #include "platform/testing.h"
+#include "platform/window_impl.h"
 
 int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
@@ -22,16 +25,26 @@ int main(int argc, char** argv) {
   // "hold": the "Turn on your printer" box stays up, its event loop running, until the program is
   // ended from outside.
   const bool hold = argc > 1 && std::strcmp(argv[1], "hold") == 0;
-  platform::test::SetModalScript([hold](const platform::test::ModalRecord& r) {
+  // "run COMMAND": COMMAND runs while the box is up, before the job is sent (it may stop the
+  // print server, or make the printer refuse jobs).
+  const std::string command = argc > 2 && std::strcmp(argv[1], "run") == 0 ? argv[2] : "";
+  platform::test::SetModalScript([hold, command](const platform::test::ModalRecord& r) {
     std::printf("message box [%s]: %s\n", r.caption.c_str(), r.text.c_str());
-    if (hold && r.caption == "printing") {
+    std::fflush(stdout);
+    if (r.caption != "printing") return IDOK;
+    if (hold) QEventLoop().exec();
+    if (!command.empty()) {
+      std::printf("running: %s -> %d\n", command.c_str(), std::system(command.c_str()));
       std::fflush(stdout);
-      QEventLoop().exec();
     }
     return IDOK;
   });
 
   TQuorbleWindow window(nullptr, "Zindy's Quorble V2.0");
+  if (QGuiApplication::platformName() == QLatin1String("xcb") && window.Create()) {
+    std::printf("window: %llu\n", static_cast<unsigned long long>(window.Impl().widget->winId()));
+    std::fflush(stdout);
+  }
   TOrderForm& form = window.orderForm;
   zq_test::FillAddress(form);
   form.titleOrdered[0] = 1;

@@ -120,9 +120,13 @@ TEST_F(HelpAndOrdering, ABrokenHelpDocumentIsReportedInTheViewer) {
   }
 }
 
-TEST_F(HelpAndOrdering, APrinterThatFailsEndsWithAMessageOrQuietly) {
+// Whatever fails is told, with what to do: the printer not starting, or the finished order not
+// reaching it.
+TEST_F(HelpAndOrdering, APrinterThatFailsEndsWithAMessage) {
   const std::string failed = "Error: Printer initialization failed.\n";
   const std::string turnOn = "printing: Turn on your printer and press ENTER";
+  const std::string notPrinted = "Error: The order could not be printed: ";
+  using Failure = TPrintDC::Failure;
   struct Case {
     const char* what;
     std::optional<std::string> device;
@@ -134,7 +138,28 @@ TEST_F(HelpAndOrdering, APrinterThatFailsEndsWithAMessageOrQuietly) {
       {"no printer at all", ",,", {}, {"dialog 104", "dialog 102", failed}, false},
       {"a printer that goes away once the job started", std::nullopt,
        platform::test::RecordingPrinter{300, 300, false, false, true},
-       {"dialog 104", "dialog 102", turnOn}, false},
+       {"dialog 104", "dialog 102", turnOn,
+        notPrinted + "the printer is no longer there.\n"
+                     "Set up a default printer in your desktop's printer settings, then order again."},
+       false},
+      {"a printer that refuses the job", std::nullopt,
+       platform::test::RecordingPrinter{300, 300, false, false, false, Failure::Refused},
+       {"dialog 104", "dialog 102", turnOn,
+        notPrinted + "the printer refused it.\nCheck in your desktop's printer settings that the "
+                     "printer accepts jobs, then order again."},
+       false},
+      {"a print server that stops answering", std::nullopt,
+       platform::test::RecordingPrinter{300, 300, false, false, false, Failure::NotSent},
+       {"dialog 104", "dialog 102", turnOn,
+        notPrinted + "the print server did not answer.\n"
+                     "Check that printing works on this computer, then order again."},
+       false},
+      {"a printout that could not be made whole", std::nullopt,
+       platform::test::RecordingPrinter{300, 300, false, false, false, Failure::CutShort},
+       {"dialog 104", "dialog 102", turnOn,
+        notPrinted + "the printout could not be made in full.\n"
+                     "Close other programs to free memory, then order again."},
+       false},
   };
   helpChoice_ = 101;
   for (const Case& c : cases) {
