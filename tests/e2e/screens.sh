@@ -5,7 +5,8 @@
 # "--scale 2" with every game pixel a crisp 2 x 2 block, and full screen kept for the next run,
 # left for the window it would have started as. Then
 # under weston: headless (no seat) nothing is asked and nothing said; with a seat (weston's X11
-# back end on the same X server) the pointer confinement is asked for (its protocol log).
+# back end on the same X server) a window leaves the pointer free, and full screen asks for it to
+# be held on the picture (the protocol log).
 # Usage: tests/e2e/screens.sh [build dir]
 # Needs Xvfb, openbox, xdotool, xprop, xwininfo, xrandr and ImageMagick; weston for the Wayland part.
 set -euo pipefail
@@ -95,6 +96,7 @@ sleep 0.2
 kill -0 "$xvfb" 2>/dev/null && xdotool getdisplaygeometry >/dev/null 2>&1 ||
   fail "Xvfb did not start on $DISPLAY: $(cat "$work/xvfb.log")"
 openbox --sm-disable >"$work/openbox.log" 2>&1 &
+openbox_pid=$!
 started+=($!)
 for _ in $(seq 100); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break; sleep 0.05; done
 sleep 0.5  # a window mapped while openbox is still starting can go unmanaged
@@ -235,11 +237,14 @@ read -r _ _ w h < <(placed "$main")
 stop
 echo "  every game pixel a 2 x 2 block; the next run full screen, then ${w}x$h on the screen"
 
-# The game under a weston of ours on Wayland alone, with the protocol log; $1 the socket.
+# The game under a weston of ours on Wayland alone, with the protocol log; $1 the socket, then
+# the program's arguments.
 start_wayland() {
+  local socket=$1
+  shift
   (cd "$work" && exec env -u DISPLAY XDG_CONFIG_HOME="$work/wayland-config" XDG_RUNTIME_DIR="$runtime" \
-    WAYLAND_DISPLAY="$1" QT_QPA_PLATFORM=wayland SDL_AUDIODRIVER=dummy WAYLAND_DEBUG=client \
-    "$program" >"$work/game.log" 2>&1) &
+    WAYLAND_DISPLAY="$socket" QT_QPA_PLATFORM=wayland SDL_AUDIODRIVER=dummy WAYLAND_DEBUG=client \
+    "$program" "$@" >"$work/game.log" 2>&1) &
   game=$!
 }
 weston_on() {  # socket, backend, options...
@@ -252,7 +257,7 @@ weston_on() {  # socket, backend, options...
 }
 confinement='zwp_pointer_constraints_v1@[0-9]*\.confine_pointer(new id zwp_confined_pointer_v1@[0-9]*, wl_surface@[0-9]*, wl_pointer@[0-9]*'
 
-echo "== Wayland: the pointer confinement asked of weston"
+echo "== Wayland: the pointer confinement under weston"
 if command -v weston >/dev/null &&
   ls /usr/lib/*/qt6/plugins/platforms/libqwayland-generic.so >/dev/null 2>&1; then
   runtime="$work/xdg"
@@ -269,14 +274,54 @@ if command -v weston >/dev/null &&
   [ -z "$said" ] || fail "Wayland, headless: the game said: $said"
   stop
   echo "  headless, no seat: nothing asked, nothing said, the opening ran"
-  # Weston's X11 back end on our X server gives it a seat with a pointer.
+  # Weston's X11 back end on our X server gives it a seat with a pointer, moved by moving ours
+  # over weston's window; with a window manager framing that window, weston gets no motion.
+  kill "$openbox_pid"
+  wait "$openbox_pid" 2>/dev/null || true
   weston_on wayland-seat --backend=x11-backend.so --width=1400 --height=1000
-  start_wayland wayland-seat
-  for _ in $(seq 100); do grep -q "$confinement" "$work/game.log" && break; sleep 0.1; done
+  output=$(xwininfo -root -tree | sed -n 's/^ *\(0x[0-9a-f]*\) "Weston Compositor.*/\1/p' | head -n 1)
+  [ -n "$output" ] || fail "Wayland: weston's window is not on the X server"
+  # In a window the pointer stays free: nothing is asked, and it leaves the window.
+  start_wayland wayland-seat --scale 1
+  for _ in $(seq 100); do grep -q 'set_title("Enter Player Name")' "$work/game.log" && break; sleep 0.1; done
+  grep -q 'set_title("Enter Player Name")' "$work/game.log" || fail "Wayland: the opening did not run"
+  sleep 1
+  xdotool mousemove --window "$output" 700 500 key --window "$output" Return 2>/dev/null
+  sleep 1
+  # Where the pointer is for the game: on its window after an enter, off it after a leave.
+  pointer_last() {  # enter or leave, waiting up to half a second for it
+    for _ in $(seq 10); do
+      grep -E 'wl_pointer@[0-9]+\.(enter|leave)\(' "$work/game.log" | tail -n 1 | grep -q "\\.$1(" && return 0
+      sleep 0.05
+    done
+    return 1
+  }
+  # Weston places the window where it likes: the pointer looks for it across the output, then
+  # goes away from it in small steps, as a hand moves a mouse.
+  entered=""
+  for y in 200 500 800; do
+    for x in 200 500 800 1100; do
+      xdotool mousemove --window "$output" "$x" "$y"
+      if pointer_last enter; then entered=$x; break 2; fi
+    done
+  done
+  [ -n "$entered" ] || fail "Wayland: the pointer never came onto the window"
+  step=40
+  [ "$entered" -ge 700 ] && step=-40
+  for _ in $(seq 30); do xdotool mousemove_relative -- "$step" 0; sleep 0.02; done
+  pointer_last leave || fail "Wayland: in a window the pointer could not leave it"
+  grep -q 'confine_pointer' "$work/game.log" && fail "Wayland: in a window the pointer was confined"
+  stop
+  echo "  in a window: no confinement asked, the pointer left the window"
+  # In full screen it is held on the picture: 1264 x 906 centred with the strip below it.
+  start_wayland wayland-seat --fullscreen
+  held='wl_region@[0-9]*\.add(68, 23, 1264, 906)'
+  for _ in $(seq 100); do grep -q "$held" "$work/game.log" && break; sleep 0.1; done
+  grep -q "$held" "$work/game.log" || fail "Wayland: full screen asked for no confinement on the picture"
   grep -q "$confinement" "$work/game.log" || fail "Wayland: no pointer confinement was asked for"
   sleep 1
   kill -0 "$game" 2>/dev/null || fail "Wayland: the game did not keep running"
-  grep -m 1 -o 'zwp_pointer_constraints_v1@.*confine_pointer(.*)' "$work/game.log" | sed 's/^/  /'
+  grep "$held" "$work/game.log" | tail -n 1 | sed 's/^.*-> /  full screen: /'
   stop
 else
   echo "  skipped: weston or Qt's Wayland plugin (qt6-wayland) is not installed"
