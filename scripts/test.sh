@@ -44,4 +44,15 @@ for script in tests/e2e/*.sh tests/print/*.sh; do
   echo "== $script"
   "$script" build/test
 done
+# The sanitizer build runs the real program on an X server as well: a whole game from the keyboard,
+# and the order printed for real. The string checks stay off there: the toolkit's keyboard on X11
+# (libxkbcommon-x11) hands strndup a buffer without a terminating zero, which strndup allows.
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+export LSAN_OPTIONS="suppressions=$PWD/tests/sanitizer/lsan.supp:print_suppressions=0"
+for script in tests/e2e/keyboard.sh tests/print/real-print.sh; do
+  echo "== $script (sanitizers)"
+  "$script" build/asan
+done
+unset ASAN_OPTIONS UBSAN_OPTIONS LSAN_OPTIONS
 echo "All tests passed."

@@ -199,8 +199,10 @@ if command -v Xvfb >/dev/null; then
     [ -n "$id" ] || { echo "real-print: $name: no window" >&2; cat "$out/$name.txt" >&2; exit 1; }
     DISPLAY="$ping_display" "$pinger" "$id" 120 250 >"$out/$name.ping" &
     ping=$!
-    wait "$pid" || true
+    local status=0
+    wait "$pid" || status=$?
     wait "$ping" || true
+    [ "$status" -eq 0 ] || { echo "real-print: $name: the program ended with status $status" >&2; cat "$out/$name.txt" >&2; exit 1; }
     read -r sent answered slowest late < <(sed -n 's/^pings \([0-9]*\), answered \([0-9]*\), slowest \([0-9]*\) ms, over 1 s \([0-9]*\)$/\1 \2 \3 \4/p' "$out/$name.ping")
     if [ -z "${sent:-}" ] || [ "$sent" -eq 0 ] || [ "$late" -ne 0 ] || [ "$answered" -ne "$sent" ]; then
       echo "real-print: $name: the window did not answer every ping within 1 s: $(cat "$out/$name.ping")" >&2
