@@ -205,6 +205,7 @@ TEST(Wait, AnswersTheWindowSystemWhileTheGamesMessagesWait) {
     EXPECT_TRUE(toolkitTimer);
     EXPECT_GT(counter.paints, 0);
     EXPECT_TRUE(w.got.empty());
+    w.SetTimer(1, 3600000);  // no further tick while the held ones are delivered, however slowly
     platform::test::ProcessMessages();
     EXPECT_EQ(w.Count(WM_TIMER), 1);
     EXPECT_EQ(w.Count(WM_PAINT), 1);
