@@ -22,7 +22,7 @@ namespace platform {
 namespace {
 
 // How long a wait goes at most without answering the window system.
-constexpr int kAnswerEveryMs = 10;
+constexpr int kAnswerEveryMs = 25;
 
 struct Clock {
   bool virtualTime = false;
@@ -154,14 +154,19 @@ void IdleUntil(std::uint32_t tick) {
     return;
   }
   for (WindowImpl* window : LiveWindows()) window->PushToScreen();
-  AnswerWindowSystem();
-  const std::int64_t remainingUs = std::int64_t(std::int32_t(tick - RealTicks())) * 1000 / TickRate();
-  if (remainingUs >= 2000) {
-    // Sleep through most of the wait and poll the last millisecond, so a wait costs no CPU
-    // and still ends on time; the window system is answered between short naps.
-    std::this_thread::sleep_for(std::chrono::microseconds(std::min<std::int64_t>(
-        remainingUs - 1200, kAnswerEveryMs * 1000)));
-  } else if (remainingUs > 0) {
+  const auto remainingUs = [tick] {
+    return std::int64_t(std::int32_t(tick - RealTicks())) * 1000 / TickRate();
+  };
+  if (remainingUs() >= 2000) {
+    // The window system is answered between short naps; the last millisecond is only polled,
+    // so a wait costs no CPU and still ends on time.
+    AnswerWindowSystem();
+    const std::int64_t left = remainingUs();
+    if (left >= 2000) {
+      std::this_thread::sleep_for(
+          std::chrono::microseconds(std::min<std::int64_t>(left - 1200, kAnswerEveryMs * 1000)));
+    }
+  } else if (remainingUs() > 0) {
     std::this_thread::sleep_for(std::chrono::microseconds(100));
   }
 }
