@@ -158,8 +158,8 @@ void IdleUntil(std::uint32_t tick) {
     return std::int64_t(std::int32_t(tick - RealTicks())) * 1000 / TickRate();
   };
   if (remainingUs() >= 2000) {
-    // The window system is answered between short naps; the last millisecond is only polled,
-    // so a wait costs no CPU and still ends on time.
+    // The window system is answered between short naps; the last two milliseconds are only
+    // polled, so a wait costs no CPU and still ends on time.
     AnswerWindowSystem();
     const std::int64_t left = remainingUs();
     if (left >= 2000) {

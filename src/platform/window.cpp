@@ -145,7 +145,7 @@ class FlushFilter : public QObject {
   std::vector<std::pair<QPointer<QObject>, TMessage>> held;
   // The window's own keys (full screen, its menu, the captions, the sound) pressed during the
   // action, to act once it is over.
-  std::vector<std::pair<QPointer<QObject>, QEvent*>> keys;
+  std::vector<std::pair<QPointer<QObject>, std::unique_ptr<QEvent>>> keys;
 
   bool eventFilter(QObject* target, QEvent* event) override {
     if (!active) return false;
@@ -162,7 +162,7 @@ class FlushFilter : public QObject {
         if (auto* widget = dynamic_cast<SurfaceWidget*>(target)) {
           const auto& key = *static_cast<QKeyEvent*>(event);
           if (IsWindowKey(key)) {
-            keys.emplace_back(widget, key.clone());
+            keys.emplace_back(widget, std::unique_ptr<QEvent>(key.clone()));
             return true;
           }
           if (event->type() == QEvent::KeyRelease) return false;
@@ -833,11 +833,7 @@ void TFrameWindow::RemoveQueuedMouseMessages() {
   auto keys = std::move(filter.keys);
   filter.keys.clear();
   for (auto& [target, key] : keys) {
-    if (target) {
-      QCoreApplication::postEvent(target, key);
-    } else {
-      delete key;
-    }
+    if (target) QCoreApplication::postEvent(target, key.release());
   }
   for (auto& [target, message] : held) {
     if (!target) continue;

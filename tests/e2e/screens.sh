@@ -283,7 +283,7 @@ if command -v weston >/dev/null &&
   [ -n "$output" ] || fail "Wayland: weston's window is not on the X server"
   # In a window the pointer stays free: nothing is asked, and it leaves the window.
   start_wayland wayland-seat --scale 1
-  for _ in $(seq 100); do grep -q 'set_title("Enter Player Name")' "$work/game.log" && break; sleep 0.1; done
+  for _ in $(seq 200); do grep -q 'set_title("Enter Player Name")' "$work/game.log" && break; sleep 0.1; done
   grep -q 'set_title("Enter Player Name")' "$work/game.log" || fail "Wayland: the opening did not run"
   sleep 1
   xdotool mousemove --window "$output" 700 500 key --window "$output" Return 2>/dev/null
