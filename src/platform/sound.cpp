@@ -1,13 +1,22 @@
-// The sound player: a WAV image is parsed from memory by SDL, converted to the device's format and
-// handed to the desktop's sound server (or to one of SDL's own drivers where there is none),
-// replacing whatever still played. Without a sound device every clip is silence and the game
-// goes on.
+// The sound player: a WAV image is parsed from memory by SDL and converted to one format on the
+// caller's thread; a thread of the player's own hands it to the desktop's sound server (or to
+// one of SDL's own drivers where there is none), replacing whatever still played. Nothing that
+// may wait on a server runs on the caller's thread, so a server that stalls leaves the game
+// silent but on time. Without a sound device every clip is silence and the game goes on.
 #include "platform/sound.h"
 
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <utility>
 
 #include "platform/sound_libs.h"
 #include "platform/sound_server.h"
@@ -17,6 +26,10 @@
 namespace platform {
 namespace {
 
+using Clock = std::chrono::steady_clock;
+using Pcm = std::vector<std::uint8_t>;
+using std::chrono::milliseconds;
+
 // Clip files are a few hundred kilobytes; anything far larger is not a clip of ours.
 constexpr std::uintmax_t kMaxClipBytes = 16u << 20;
 // A header may claim any rate: one sample per second would be converted into a buffer tens of
@@ -24,37 +37,14 @@ constexpr std::uintmax_t kMaxClipBytes = 16u << 20;
 // may need more than this.
 constexpr int kMinRateHz = 1000, kMaxRateHz = 384000;
 constexpr std::size_t kMaxConvertedBytes = 64u << 20;
-
-struct Device {
-  bool tried = false;
-  const sound::Sdl* sdl = nullptr;
-  sound::ServerStream* server = nullptr;
-  SDL_AudioDeviceID id = 0;
-  SDL_AudioSpec format{};
-};
-
-Device& TheDevice() {
-  static Device device;
-  return device;
-}
-
-bool OpenOn(const char* driver, Device& d) {
-  const sound::Sdl& sdl = *d.sdl;
-  if (sdl.SDL_AudioInit(driver) != 0) return false;
-  SDL_AudioSpec want{};
-  want.freq = 22050;
-  want.format = AUDIO_S16SYS;
-  want.channels = 1;
-  // About 23 ms a period: a clip starts within one, in step with the mouth.
-  want.samples = 512;
-  d.id = sdl.SDL_OpenAudioDevice(nullptr, 0, &want, &d.format, 0);
-  if (d.id == 0) {
-    sdl.SDL_AudioQuit();
-    return false;
-  }
-  sdl.SDL_PauseAudioDevice(d.id, 0);
-  return true;
-}
+constexpr int kBytesPerSecond = sound::kServerRate * sound::kServerChannels * 2;
+// SDL's device is closed this long after its clip ends, and opened again for the next: its
+// thread wakes every period while it is open, playing or not. The pauses inside a spoken step
+// are shorter, so a step keeps one device.
+constexpr milliseconds kDeviceGrace{1000};
+// A clip that waited this long for a server that was slow to answer would be out of step with
+// the mouth; it is dropped.
+constexpr milliseconds kStale{300};
 
 // The desktop's sound server unless the environment names another of SDL's drivers.
 bool WantServer() {
@@ -63,38 +53,27 @@ bool WantServer() {
          std::strcmp(driver, "pulse") == 0;
 }
 
-Device& OpenDevice() {
-  Device& d = TheDevice();
-  if (d.tried) return d;
-  d.tried = true;
-  d.sdl = sound::SdlLibrary();
-  if (!d.sdl) {
-    std::fprintf(stderr, "zindys-quorble: no sound library; playing silently\n");
-    return d;
-  }
-  const sound::Sdl& sdl = *d.sdl;
-  sdl.SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  sdl.SDL_SetHint(SDL_HINT_WAVE_TRUNCATION, "verystrict");
-  sdl.SDL_SetHint(SDL_HINT_WAVE_RIFF_CHUNK_SIZE, "force");
-  if (WantServer() && (d.server = sound::ServerStream::Open())) {
-    d.format.freq = sound::kServerRate;
-    d.format.format = AUDIO_S16LSB;
-    d.format.channels = sound::kServerChannels;
-    return d;
-  }
-  // SDL's own choice next; without a sound server it fails on ALSA, so fall back to silence.
-  // A driver named in SDL_AUDIODRIVER that is missing or cannot start fails the init itself.
-  const bool initialised = sdl.SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
-  if (!(initialised && OpenOn(nullptr, d)) && !OpenOn("dummy", d)) {
-    std::fprintf(stderr, "zindys-quorble: no sound device (%s); playing silently\n",
-                 sdl.SDL_GetError());
-  }
-  return d;
+// Volume in percent of the full level, as the desktop's own volume controls count it: the
+// level follows the cube of the fraction, so equal steps sound like equal steps.
+double Gain(int percent) {
+  const double fraction = percent / 100.0;
+  return fraction * fraction * fraction;
 }
 
-// The clip's samples in the device's format; false for anything that is no playable clip.
-bool Decode(const Device& d, const std::vector<std::byte>& bytes, std::vector<std::uint8_t>& pcm) {
-  const sound::Sdl& sdl = *d.sdl;
+void Scale(Pcm& pcm, int percent) {
+  if (percent >= 100) return;
+  const double gain = Gain(percent);
+  for (std::size_t i = 0; i + 1 < pcm.size(); i += 2) {
+    std::int16_t sample;
+    std::memcpy(&sample, &pcm[i], 2);
+    sample = std::int16_t(std::lround(sample * gain));
+    std::memcpy(&pcm[i], &sample, 2);
+  }
+}
+
+// The clip's samples in the one format every output plays; false for anything that is no
+// playable clip. Needs nothing but the library: no device, no server.
+bool Decode(const sound::Sdl& sdl, const std::vector<std::byte>& bytes, Pcm& pcm) {
   SDL_RWops* rw = sdl.SDL_RWFromConstMem(bytes.data(), int(bytes.size()));
   if (!rw) return false;
   SDL_AudioSpec wave{};
@@ -104,7 +83,8 @@ bool Decode(const Device& d, const std::vector<std::byte>& bytes, std::vector<st
   SDL_AudioCVT cvt{};
   bool ok = wave.freq >= kMinRateHz && wave.freq <= kMaxRateHz;
   const int needed = ok ? sdl.SDL_BuildAudioCVT(&cvt, wave.format, wave.channels, wave.freq,
-                                                d.format.format, d.format.channels, d.format.freq)
+                                                AUDIO_S16LSB, sound::kServerChannels,
+                                                sound::kServerRate)
                         : -1;
   if (needed < 0 ||
       (needed > 0 && std::size_t(length) * std::size_t(cvt.len_mult) > kMaxConvertedBytes)) {
@@ -120,25 +100,344 @@ bool Decode(const Device& d, const std::vector<std::byte>& bytes, std::vector<st
     pcm.resize(ok ? std::size_t(cvt.len_cvt) : 0);
   }
   sdl.SDL_FreeWAV(buffer);
-  return ok;
+  return ok && !pcm.empty();
 }
 
-// Cuts off what plays; then plays the clip, which the device holds a converted copy of.
-bool Queue(const std::vector<std::byte>& bytes) {
-  Device& d = OpenDevice();
-  if (d.server) {
-    std::vector<std::uint8_t> pcm;
-    if (!Decode(d, bytes, pcm) || pcm.empty()) {
-      d.server->Stop();
+// SDL's own drivers that talk to a sound server: the server is reached through libpulse, whose
+// waits have limits, or not at all.
+bool ReachesAServer(const char* driver) {
+  return std::strcmp(driver, "pulseaudio") == 0 || std::strcmp(driver, "pipewire") == 0 ||
+         std::strcmp(driver, "jack") == 0;
+}
+
+// The outputs, used by the player's thread alone: the server's stream, or SDL's device, opened
+// for a spoken step and closed after it.
+class Output {
+ public:
+  explicit Output(const sound::Sdl& sdl) : sdl_(sdl) {}
+
+  // Connects to the server ahead of the first clip; SDL's device is opened only to play.
+  void Prepare() {
+    if (kind_ == Kind::Unknown || kind_ == Kind::Server) Connect();
+  }
+
+  // Plays `pcm`, asked for at `asked`; false when it was dropped.
+  bool Play(Pcm pcm, Clock::time_point asked) {
+    Prepare();
+    if (Clock::now() - asked > kStale) return false;
+    if (server_) {
+      server_->Play(std::move(pcm));
+      return true;
+    }
+    if (kind_ != Kind::Device || !OpenDevice()) return false;
+    std::lock_guard lock(deviceMutex_);
+    sdl_.SDL_ClearQueuedAudio(device_);
+    const bool queued = sdl_.SDL_QueueAudio(device_, pcm.data(), Uint32(pcm.size())) == 0;
+    sdl_.SDL_PauseAudioDevice(device_, 0);
+    return queued;
+  }
+
+  void Stop() {
+    if (server_) server_->Stop();
+    std::lock_guard lock(deviceMutex_);
+    if (device_ != 0) sdl_.SDL_ClearQueuedAudio(device_);
+  }
+
+  // Sound off: nothing is kept open; the next clip after sound on opens the same kind again.
+  void Close() {
+    server_.reset();
+    CloseDevice();
+  }
+
+  // When the device may close, if it is open.
+  std::optional<Clock::time_point> DeviceDue() const {
+    if (device_ == 0) return std::nullopt;
+    return deviceDue_;
+  }
+  // Closes the device once its clip has played out; keeps it otherwise.
+  void CloseIdleDevice() {
+    std::uint32_t left = 0;
+    {
+      std::lock_guard lock(deviceMutex_);
+      if (device_ == 0) return;
+      left = sdl_.SDL_GetQueuedAudioSize(device_);
+    }
+    if (left > 0) {
+      deviceDue_ = Clock::now() + milliseconds(left * 1000 / kBytesPerSecond) + kDeviceGrace;
+    } else {
+      CloseDevice();
+    }
+  }
+  // The device's queue, under the lock the player's thread opens and closes it with.
+  std::optional<std::uint32_t> DeviceQueue() {
+    std::lock_guard lock(deviceMutex_);
+    if (device_ == 0) return std::nullopt;
+    return sdl_.SDL_GetQueuedAudioSize(device_);
+  }
+  bool HasServer() const { return server_ != nullptr; }
+
+ private:
+  enum class Kind { Unknown, Server, Device, None };
+
+  void Connect() {
+    if (server_) return;
+    if (kind_ == Kind::Unknown && !WantServer()) {
+      kind_ = Kind::Device;
+      return;
+    }
+    sound::ServerStream::Answer answer;
+    server_ = sound::ServerStream::Open(answer);
+    if (answer == sound::ServerStream::Answer::Silent && kind_ == Kind::Unknown) {
+      std::fprintf(stderr, "zindys-quorble: the sound server does not answer; silent until it does\n");
+    }
+    // A server once found stays the way out: one that stalls or restarts is asked again.
+    if (answer != sound::ServerStream::Answer::Absent) kind_ = Kind::Server;
+    else if (kind_ == Kind::Unknown) kind_ = Kind::Device;
+  }
+
+  bool Start(const char* driver) {
+    if (sdl_.SDL_AudioInit(driver) != 0) return false;
+    SDL_AudioSpec want{};
+    want.freq = sound::kServerRate;
+    want.format = AUDIO_S16LSB;
+    want.channels = sound::kServerChannels;
+    // About 23 ms a period: a clip starts within one, in step with the mouth.
+    want.samples = 512;
+    SDL_AudioSpec got{};
+    const SDL_AudioDeviceID id = sdl_.SDL_OpenAudioDevice(nullptr, 0, &want, &got, 0);
+    if (id == 0) {
+      sdl_.SDL_AudioQuit();
       return false;
     }
-    d.server->Play(std::move(pcm));
+    std::lock_guard lock(deviceMutex_);
+    device_ = id;
+    driver_ = sdl_.SDL_GetCurrentAudioDriver();
     return true;
   }
-  if (d.id == 0) return false;
-  d.sdl->SDL_ClearQueuedAudio(d.id);
-  std::vector<std::uint8_t> pcm;
-  return Decode(d, bytes, pcm) && d.sdl->SDL_QueueAudio(d.id, pcm.data(), Uint32(pcm.size())) == 0;
+
+  // The first time, the driver the environment names or the first of SDL's that opens, else
+  // the silent one; later the one found then.
+  bool OpenDevice() {
+    deviceDue_ = Clock::now() + kDeviceGrace;
+    if (device_ != 0) return true;
+    if (!driver_.empty()) return Start(driver_.c_str()) || Start("dummy");
+    // SDL's own start of its audio would try its drivers in its order, the servers' first.
+    const char* named = std::getenv("SDL_AUDIODRIVER");
+    if (named && *named) return Start(nullptr) || Fallback();
+    for (int i = 0; i < sdl_.SDL_GetNumAudioDrivers(); ++i) {
+      const char* driver = sdl_.SDL_GetAudioDriver(i);
+      if (!driver || ReachesAServer(driver) || std::strcmp(driver, "dummy") == 0 ||
+          std::strcmp(driver, "disk") == 0) {
+        continue;
+      }
+      if (Start(driver)) return true;
+    }
+    return Fallback();
+  }
+  bool Fallback() {
+    std::fprintf(stderr, "zindys-quorble: no sound device (%s); playing silently\n",
+                 sdl_.SDL_GetError());
+    if (Start("dummy")) return true;
+    kind_ = Kind::None;
+    return false;
+  }
+
+  void CloseDevice() {
+    std::lock_guard lock(deviceMutex_);
+    if (device_ == 0) return;
+    sdl_.SDL_CloseAudioDevice(device_);
+    sdl_.SDL_AudioQuit();
+    device_ = 0;
+  }
+
+  const sound::Sdl& sdl_;
+  Kind kind_ = Kind::Unknown;
+  std::unique_ptr<sound::ServerStream> server_;
+  std::mutex deviceMutex_;
+  SDL_AudioDeviceID device_ = 0;
+  std::string driver_;
+  Clock::time_point deviceDue_{};
+};
+
+// What the program asks of the player, and the thread that does it. Each request replaces the
+// one before that was not yet taken: a new clip cuts off the last anyway.
+class Player {
+ public:
+  static Player& The() {
+    // Never destroyed: its thread may be waiting on a server when the program ends.
+    static Player* const player = new Player;
+    return *player;
+  }
+
+
+  void Play(Pcm pcm) {
+    std::lock_guard lock(mutex_);
+    if (!on_) return;
+    request_ = Request::Play;
+    pcm_ = std::move(pcm);
+    asked_ = Clock::now();
+    Start();
+    wake_.notify_one();
+  }
+  void Stop() {
+    std::lock_guard lock(mutex_);
+    request_ = Request::Stop;
+    pcm_.clear();
+    playingUntil_ = {};
+    if (!thread_) request_ = Request::None;
+    wake_.notify_one();
+  }
+  void Prepare() {
+    std::lock_guard lock(mutex_);
+    if (!on_ || prepared_) return;
+    prepared_ = true;
+    prepare_ = true;
+    Start();
+    wake_.notify_one();
+  }
+  void SetOn(bool on) {
+    std::lock_guard lock(mutex_);
+    if (on_ == on) return;
+    on_ = on;
+    if (!on) {
+      request_ = Request::None;
+      pcm_.clear();
+      playingUntil_ = {};
+    }
+    wake_.notify_one();
+  }
+  bool On() {
+    std::lock_guard lock(mutex_);
+    return on_;
+  }
+  void SetVolume(int percent) {
+    std::lock_guard lock(mutex_);
+    volume_ = std::clamp(percent, 0, 100);
+  }
+  int Volume() {
+    std::lock_guard lock(mutex_);
+    return volume_;
+  }
+
+  std::uint32_t Queued() {
+    std::lock_guard lock(mutex_);
+    if (!on_ || request_ == Request::Stop) return 0;
+    if (request_ == Request::Play) return std::uint32_t(pcm_.size());
+    if (inHand_ > 0) return inHand_;
+    if (output_) {
+      if (const auto queued = output_->DeviceQueue()) return *queued;
+    }
+    const auto left = playingUntil_ - Clock::now();
+    if (left <= Clock::duration::zero()) return 0;
+    return std::uint32_t(std::chrono::duration_cast<std::chrono::microseconds>(left).count() *
+                         kBytesPerSecond / 1000000) & ~1u;
+  }
+
+  // Returns once the thread has taken and done every request made so far.
+  void Settle() {
+    std::unique_lock lock(mutex_);
+    settled_.wait(lock, [this] { return !thread_ || (request_ == Request::None && !prepare_ && !busy_); });
+  }
+
+ private:
+  enum class Request { None, Play, Stop };
+
+  Player() = default;
+
+  // Under the lock.
+  void Start() {
+    if (thread_) return;
+    thread_ = true;
+    std::thread([this] { Run(); }).detach();
+  }
+
+  void Run() {
+    const sound::Sdl* sdl = sound::SdlLibrary();
+    std::unique_lock lock(mutex_);
+    if (!sdl) {
+      thread_ = false;
+      settled_.notify_all();
+      return;
+    }
+    Output output(*sdl);
+    output_ = &output;
+    for (;;) {
+      const auto due = output.DeviceDue();
+      const auto asked = [this] {
+        return request_ != Request::None || prepare_ || on_ != outputOn_;
+      };
+      if (due) wake_.wait_until(lock, *due, asked);
+      else wake_.wait(lock, asked);
+      const Request request = std::exchange(request_, Request::None);
+      Pcm pcm = std::move(pcm_);
+      pcm_.clear();
+      const Clock::time_point asked_at = asked_;
+      const bool prepare = std::exchange(prepare_, false);
+      const bool on = outputOn_ = on_;
+      const int volume = volume_;
+      inHand_ = request == Request::Play ? std::uint32_t(pcm.size()) : 0;
+      busy_ = true;
+      lock.unlock();
+
+      bool played = false;
+      if (!on) {
+        output.Close();
+      } else if (request == Request::Play) {
+        Scale(pcm, volume);
+        const auto duration = milliseconds(pcm.size() * 1000 / kBytesPerSecond);
+        played = output.Play(std::move(pcm), asked_at);
+        if (played) {
+          std::lock_guard relock(mutex_);
+          if (request_ != Request::Stop) playingUntil_ = Clock::now() + duration;
+        }
+      } else if (request == Request::Stop) {
+        output.Stop();
+      } else if (prepare) {
+        output.Prepare();
+      } else if (output.DeviceDue() && Clock::now() >= *output.DeviceDue()) {
+        output.CloseIdleDevice();
+      }
+
+      lock.lock();
+      inHand_ = 0;
+      busy_ = false;
+      settled_.notify_all();
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable wake_, settled_;
+  bool thread_ = false;
+  Output* output_ = nullptr;
+  Request request_ = Request::None;
+  Pcm pcm_;
+  Clock::time_point asked_{};
+  bool prepare_ = false, prepared_ = false;
+  bool on_ = true, outputOn_ = true;
+  int volume_ = 100;
+  std::uint32_t inHand_ = 0;
+  bool busy_ = false;
+  Clock::time_point playingUntil_{};
+};
+
+bool Queue(const std::vector<std::byte>& bytes) {
+  Player& player = Player::The();
+  const sound::Sdl* sdl = sound::SdlLibrary();
+  if (!sdl) {
+    static bool told = false;
+    if (!std::exchange(told, true)) {
+      std::fprintf(stderr, "zindys-quorble: no sound library; playing silently\n");
+    }
+    return false;
+  }
+  Pcm pcm;
+  if (!Decode(*sdl, bytes, pcm)) {
+    player.Stop();
+    return false;
+  }
+  if (!player.On()) return false;
+  player.Play(std::move(pcm));
+  return true;
 }
 
 }  // namespace
@@ -177,7 +476,7 @@ TClipImage TClipImage::Read(std::string_view name) {
 
 void TClipImage::Release() {
   if (bytes_.empty()) return;
-  // The player queues a converted copy, so nothing reads this memory once PlaySound returned.
+  // The player plays a converted copy, so nothing reads this memory once PlaySound returned.
   bytes_.clear();
   bytes_.shrink_to_fit();
   test::CountLive(test::Counted::Clip, -1);
@@ -203,16 +502,21 @@ bool PlaySoundFile(std::string_view name, unsigned flags) {
   return Queue(clip.Bytes());
 }
 
-void StopSound() {
-  Device& d = TheDevice();
-  if (d.server) d.server->Stop();
-  if (d.id != 0) d.sdl->SDL_ClearQueuedAudio(d.id);
-}
+void StopSound() { Player::The().Stop(); }
 
-std::uint32_t QueuedAudioBytes() {
-  Device& d = TheDevice();
-  if (d.server) return d.server->RemainingBytes();
-  return d.id != 0 ? d.sdl->SDL_GetQueuedAudioSize(d.id) : 0;
-}
+std::uint32_t QueuedAudioBytes() { return Player::The().Queued(); }
+
+void SetSoundOn(bool on) { Player::The().SetOn(on); }
+bool SoundOn() { return Player::The().On(); }
+void SetSoundVolume(int percent) { Player::The().SetVolume(percent); }
+int SoundVolume() { return Player::The().Volume(); }
+
+namespace sound {
+void StartPlayer() { Player::The().Prepare(); }
+}  // namespace sound
+
+namespace test {
+void SettleSound() { Player::The().Settle(); }
+}  // namespace test
 
 }  // namespace platform

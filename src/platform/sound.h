@@ -39,4 +39,11 @@ void StopSound();
 // Bytes waiting for the sound device (0 without one); for latency measurements.
 std::uint32_t QueuedAudioBytes();
 
+// Sound off opens no stream to a server or device and closes what is open; clips asked for
+// meanwhile are silence. The volume is in percent, 0 to 100, as the desktop's controls count it.
+void SetSoundOn(bool on);
+bool SoundOn();
+void SetSoundVolume(int percent);
+int SoundVolume();
+
 }  // namespace platform

@@ -15,6 +15,12 @@ bool BindSdl(Sdl& api) {
   void* library = dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
   bool ok = library != nullptr;
   if (ok) { ZQ_SDL_FUNCTIONS(ZQ_BIND) }
+  if (ok) {
+    // Before anything parses a clip or starts a driver.
+    api.SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    api.SDL_SetHint(SDL_HINT_WAVE_TRUNCATION, "verystrict");
+    api.SDL_SetHint(SDL_HINT_WAVE_RIFF_CHUNK_SIZE, "force");
+  }
   return ok;
 }
 bool BindPulse(Pulse& api) {
@@ -62,7 +68,10 @@ Loader& TheLoader() {
 
 }  // namespace
 
-void StartLoading() { TheLoader(); }
+void StartLoading() {
+  TheLoader();
+  StartPlayer();
+}
 
 const Sdl* SdlLibrary() {
   Loader& loader = TheLoader();

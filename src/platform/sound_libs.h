@@ -10,8 +10,9 @@
 namespace platform::sound {
 
 #define ZQ_SDL_FUNCTIONS(X)                                                                   \
-  X(SDL_SetHint) X(SDL_InitSubSystem) X(SDL_AudioInit) X(SDL_AudioQuit) X(SDL_GetError)      \
-  X(SDL_OpenAudioDevice) X(SDL_PauseAudioDevice) X(SDL_ClearQueuedAudio) X(SDL_QueueAudio)   \
+  X(SDL_SetHint) X(SDL_AudioInit) X(SDL_AudioQuit) X(SDL_GetError) X(SDL_GetNumAudioDrivers) \
+  X(SDL_GetAudioDriver) X(SDL_GetCurrentAudioDriver) X(SDL_OpenAudioDevice)                 \
+  X(SDL_CloseAudioDevice) X(SDL_PauseAudioDevice) X(SDL_ClearQueuedAudio) X(SDL_QueueAudio)  \
   X(SDL_GetQueuedAudioSize) X(SDL_RWFromConstMem) X(SDL_LoadWAV_RW) X(SDL_FreeWAV)           \
   X(SDL_BuildAudioCVT) X(SDL_ConvertAudio)
 
@@ -35,9 +36,12 @@ struct Pulse {
 };
 #undef ZQ_DECLARE
 
-// Starts the loading thread. It is started once the toolkit is up: loading beside the
-// toolkit's own start holds up both on the dynamic loader's lock.
+// Starts the loading thread, and the player's, which connects to the sound server once the
+// libraries are there. It is started once the toolkit is up: loading beside the toolkit's own
+// start holds up both on the dynamic loader's lock.
 void StartLoading();
+// Starts the player's thread (sound.cpp), which waits for the libraries.
+void StartPlayer();
 // Wait for the loading thread (starting it if nobody did); null when the library or one of its
 // functions is missing.
 const Sdl* SdlLibrary();

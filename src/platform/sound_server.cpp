@@ -3,6 +3,7 @@
 #include "platform/sound_server.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "platform/sound_libs.h"
 
@@ -13,7 +14,7 @@ constexpr pa_usec_t kMs = 1000;
 constexpr std::uint32_t kBytesPerSecond = kServerRate * kServerChannels * 2;
 // The latency asked of the server: small enough that a clip starts with the mouth, and the
 // whole clip is queued at once, so this is no buffer that a busy machine must keep filled.
-constexpr pa_usec_t kLatency = 20 * kMs;
+std::atomic<int> requestedLatencyMs{20};
 // The stream stays uncorked this long after a clip ends, so the short pauses inside a spoken
 // step cost no uncorking; the silence queued behind each clip outlasts it, so the server is
 // never left without data before the cork arrives.
@@ -23,6 +24,9 @@ constexpr pa_usec_t kTrailingSilence = kGrace + 500 * kMs;
 // mouth; it is dropped.
 constexpr pa_usec_t kStale = 300 * kMs;
 constexpr pa_usec_t kConnectTimeout = 1000 * kMs;
+// The first data of a new stream is silence: a server may start it before the sink's clock is
+// settled, and what it drops then must not be the start of a clip.
+constexpr pa_usec_t kPreRoll = 40 * kMs;
 
 std::uint32_t BytesFor(pa_usec_t usec) {
   return std::uint32_t(usec * kBytesPerSecond / 1000000) & ~1u;
@@ -104,7 +108,7 @@ struct ServerStream::State {
     pa->pa_stream_set_state_callback(stream, &State::OnStream, this);
     pa_buffer_attr attr{};
     attr.maxlength = std::uint32_t(-1);
-    attr.tlength = BytesFor(kLatency);
+    attr.tlength = BytesFor(pa_usec_t(requestedLatencyMs.load()) * kMs);
     attr.prebuf = std::uint32_t(-1);
     attr.minreq = std::uint32_t(-1);
     attr.fragsize = std::uint32_t(-1);
@@ -120,6 +124,7 @@ struct ServerStream::State {
     State& s = *static_cast<State*>(self);
     if (s.pa->pa_stream_get_state(st) == PA_STREAM_READY) {
       if (!s.pending.empty() && s.pa->pa_rtclock_now() - s.pendingSince < kStale) {
+        s.pending.insert(s.pending.begin(), BytesFor(kPreRoll), 0);
         s.WritePending();
       } else {
         // A stream whose very first data comes with a clip reports an underrun as it starts;
@@ -182,7 +187,8 @@ struct ServerStream::State {
   }
 };
 
-ServerStream* ServerStream::Open() {
+std::unique_ptr<ServerStream> ServerStream::Open(Answer& answer) {
+  answer = Answer::Absent;
   const Pulse* pa = PulseLibrary();
   if (!pa) return nullptr;
   auto* s = new State;
@@ -193,7 +199,6 @@ ServerStream* ServerStream::Open() {
     delete s;
     return nullptr;
   }
-  bool ready = false;
   {
     State::Lock lock(*s);
     s->Connect();
@@ -201,18 +206,36 @@ ServerStream* ServerStream::Open() {
       s->connectTimer = pa->pa_context_rttime_new(s->context, pa->pa_rtclock_now() + kConnectTimeout,
                                                   &State::OnConnectTime, s);
     }
-    while (s->Alive() && !s->timedOut && !(ready = s->StreamReady())) {
-      if (s->pa->pa_context_get_state(s->context) == PA_CONTEXT_READY && !s->stream) break;
+    while (s->Alive() && !s->timedOut && !s->StreamReady()) {
+      // A server that takes the connection and then refuses the stream may take it later.
+      if (s->pa->pa_context_get_state(s->context) == PA_CONTEXT_READY && !s->stream) {
+        s->timedOut = true;
+        break;
+      }
       pa->pa_threaded_mainloop_wait(s->loop);
     }
-    if (ready) s->FreeTimer(s->connectTimer);
-    else s->Drop();
+    if (s->StreamReady()) {
+      answer = Answer::Ready;
+      s->FreeTimer(s->connectTimer);
+    } else {
+      if (s->timedOut) answer = Answer::Silent;
+      s->Drop();
+    }
   }
-  if (ready) return new ServerStream(s);
-  pa->pa_threaded_mainloop_stop(s->loop);
-  pa->pa_threaded_mainloop_free(s->loop);
-  delete s;
-  return nullptr;
+  auto stream = std::unique_ptr<ServerStream>(new ServerStream(s));
+  if (answer != Answer::Ready) stream.reset();
+  return stream;
+}
+
+ServerStream::~ServerStream() {
+  State& s = *state_;
+  {
+    State::Lock lock(s);
+    s.Drop();
+  }
+  s.pa->pa_threaded_mainloop_stop(s.loop);
+  s.pa->pa_threaded_mainloop_free(s.loop);
+  delete state_;
 }
 
 void ServerStream::Play(std::vector<std::uint8_t> pcm) {
@@ -240,5 +263,8 @@ std::uint32_t ServerStream::RemainingBytes() {
   if (!s.pending.empty()) return std::uint32_t(s.pending.size());
   return s.clipEnd > now && !s.corked ? BytesFor(s.clipEnd - now) : 0;
 }
+
+void SetRequestedLatencyMs(int ms) { requestedLatencyMs = ms; }
+int RequestedLatencyMs() { return requestedLatencyMs; }
 
 }  // namespace platform::sound

@@ -58,6 +58,8 @@ struct SoundRecord {
 const std::vector<SoundRecord>& SoundLog();
 void ClearSoundLog();
 void RecordSound(SoundRecord record);
+// Returns once the sound player's thread has done everything asked of it so far.
+void SettleSound();
 
 struct LiveCounts {
   int bitmaps = 0;

@@ -28,6 +28,7 @@ TEST(NoSoundDevice, TheGameGoesOnInSilence) {
   ASSERT_TRUE(clip);
   const auto start = std::chrono::steady_clock::now();
   platform::PlaySound(&clip, SND_ASYNC | SND_NODEFAULT | SND_MEMORY);
+  platform::test::SettleSound();  // the device is opened on the player's thread
   const char* driver = SDL_GetCurrentAudioDriver();
   if (mayOpen) {
     // Let the device write (and fail) for a while before the game starts.
