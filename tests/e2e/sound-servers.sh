@@ -3,7 +3,10 @@
 # its session manager, through its PulseAudio interface), each headless with a null sink whose
 # monitor is recorded: the greeting reaches the sink; the game's stream goes idle after the
 # opening; a server killed while Zindy reads a card leaves the game playing on silently; and
-# Zindy's voice comes back once the server is started again.
+# Zindy's voice comes back once the server is started again. Then a PulseAudio server stopped
+# (SIGSTOP) before the game starts, and a socket that takes connections and never answers: the
+# name dialog comes at its usual moment and answers a window manager's pings, and once the
+# stopped server goes on, Zindy is heard again.
 # Usage: tests/e2e/sound-servers.sh <build dir>
 # Needs Xvfb, xdotool, sox, pactl and parec; pipewire, wireplumber, pipewire-pulse, pw-record and
 # dbus-daemon for the PipeWire half. Starts every server itself and stops all it started.
@@ -11,7 +14,10 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=$(cd "${1:?usage: $0 <build dir>}" && pwd)
 program=$build/zindys-quorble
-[ -x "$program" ] || { echo "sound-servers: build $program first" >&2; exit 1; }
+ping_tool=$build/tests/robustness/wm_ping
+for built in "$program" "$ping_tool"; do
+  [ -x "$built" ] || { echo "sound-servers: build $built first" >&2; exit 1; }
+done
 for tool in Xvfb xdotool sox pactl parec; do
   command -v "$tool" >/dev/null || { echo "sound-servers: $tool is missing" >&2; exit 1; }
 done
@@ -19,10 +25,10 @@ done
 source "$here/../support/sound_servers.sh"
 
 work=$(mktemp -d /tmp/zq-sound-servers.XXXXXX)
-xvfb="" game="" recorder=""
+xvfb="" game="" recorder="" mute=""
 cleanup() {
   set +e
-  for pid in $recorder $game; do kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null; done
+  for pid in $recorder $game $mute; do kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null; done
   sound_server_stop
   [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null && wait "$xvfb" 2>/dev/null
   rm -rf "$work"
@@ -93,6 +99,31 @@ idle_within() {
   return 1
 }
 alive() { kill -0 "$game" 2>/dev/null; }
+now_ms() { date +%s%3N; }
+start_game() {
+  (cd "$work" && unset SDL_AUDIODRIVER && QT_QPA_PLATFORM=xcb exec "$program" --scale 1 >"$work/game.log" 2>&1) &
+  game=$!
+}
+# Starts the game and waits for its window and then the name dialog; sets main, dialog and
+# dialog_ms (from the window to the dialog).
+open_game() {
+  start_game
+  main=$(window "Zindy's Quorble V2.0" 20)
+  [ -n "$main" ] || fail "the main window did not appear"
+  local shown
+  shown=$(now_ms)
+  dialog=$(window "Enter Player Name" 20)
+  [ -n "$dialog" ] || fail "the setup dialog did not appear"
+  dialog_ms=$(($(now_ms) - shown))
+}
+# The slowest answer of window $1 to pings every 0.25 s for $2 seconds, in ms.
+slowest_ping() {
+  local out
+  out=$("$ping_tool" "$1" "$2" 250)
+  [[ $out == *"answered 0,"* ]] && { echo 99999; return; }
+  sed -n 's/.*slowest \([0-9]*\) ms.*/\1/p' <<<"$out"
+}
+usual_dialog_ms=""
 
 run() {
   kind=$1
@@ -101,13 +132,9 @@ run() {
   echo "== $kind"
 
   record_start greeting
-  (cd "$work" && unset SDL_AUDIODRIVER && QT_QPA_PLATFORM=xcb exec "$program" --scale 1 >"$work/game.log" 2>&1) &
-  game=$!
-  local main dialog
-  main=$(window "Zindy's Quorble V2.0" 20)
-  [ -n "$main" ] || fail "the main window did not appear"
-  dialog=$(window "Enter Player Name" 20)
-  [ -n "$dialog" ] || fail "the setup dialog did not appear"
+  local main dialog dialog_ms
+  open_game
+  [ -n "$usual_dialog_ms" ] || usual_dialog_ms=$dialog_ms
   record_stop
   loud greeting || fail "the greeting reached the sink as silence (peak $(peak greeting))"
   pass "the greeting reached the sink (peak $(peak greeting))"
@@ -144,6 +171,59 @@ run() {
   sound_server_stop
 }
 
+# A stalled server at start: $1 says how (a stopped PulseAudio, or a socket that never answers).
+stalled() {
+  kind=$1
+  local dir=$work/${1// /-} main dialog dialog_ms slowest
+  echo "== $kind"
+  if [ "$kind" = "stopped pulseaudio" ]; then
+    sound_server_start pulseaudio "$dir" || fail "the server did not start"
+    sound_server_pause
+  else
+    mkdir -p "$dir"
+    python3 -c '
+import socket, sys, time
+s = socket.socket(socket.AF_UNIX)
+s.bind(sys.argv[1]); s.listen(64)
+held = []
+while True: held.append(s.accept())' "$dir/native" &
+    mute=$!
+    for _ in $(seq 50); do [ -S "$dir/native" ] && break; sleep 0.05; done
+    export PULSE_SERVER=unix:$dir/native
+  fi
+  open_game
+  # The window polls for its titles every 50 ms, and the machine may be busy.
+  [ "$dialog_ms" -le $((usual_dialog_ms + 700)) ] ||
+    fail "the name dialog came ${dialog_ms} ms after the window (usually ${usual_dialog_ms} ms)"
+  pass "the name dialog came ${dialog_ms} ms after the window (usually ${usual_dialog_ms} ms)"
+  slowest=$(slowest_ping "$dialog" 1.5)
+  [ "$slowest" -lt 1000 ] || fail "the dialog took ${slowest} ms to answer a ping"
+  xdotool windowfocus --sync "$dialog" 2>/dev/null || true
+  xdotool key Return
+  sleep 1
+  xdotool mousemove --window "$main" 315 413 click 3
+  sleep 2
+  slowest=$(slowest_ping "$main" 1.5)
+  [ "$slowest" -lt 1000 ] || fail "the window took ${slowest} ms to answer a ping"
+  pass "the dialog and the table answer pings (slowest ${slowest} ms)"
+  if [ "$kind" = "stopped pulseaudio" ]; then
+    sound_server_resume
+    kind=pulseaudio record_start resumed
+    xdotool mousemove --window "$main" 315 413 click 3
+    sleep 2
+    record_stop
+    loud resumed || fail "no sound once the server went on (peak $(peak resumed))"
+    pass "Zindy is heard once the server goes on (peak $(peak resumed))"
+    sound_server_stop
+  else
+    kill "$mute" && wait "$mute" 2>/dev/null || true
+    mute=""
+  fi
+  alive || fail "the game ended"
+  kill "$game" && wait "$game" 2>/dev/null || true
+  game=""
+}
+
 run pulseaudio
 if command -v pipewire >/dev/null && command -v wireplumber >/dev/null &&
    command -v pipewire-pulse >/dev/null && command -v pw-record >/dev/null; then
@@ -151,4 +231,6 @@ if command -v pipewire >/dev/null && command -v wireplumber >/dev/null &&
 else
   echo "== pipewire: not installed, skipped"
 fi
+stalled "stopped pulseaudio"
+stalled "a socket that never answers"
 echo "sound-servers: passed in $SECONDS s"

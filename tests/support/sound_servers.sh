@@ -4,6 +4,7 @@
 #   sound_server_start pulseaudio|pipewire DIR   exports PULSE_SERVER and sets SERVER_PIDS
 #   sound_server_stop                            stops them (safe to call twice)
 #   sound_server_kill                            SIGKILLs them (a server that dies)
+#   sound_server_pause, sound_server_resume      SIGSTOP and SIGCONT (a server that stalls)
 # The log of each server process is DIR/<name>.log.
 
 SERVER_PIDS=()
@@ -79,7 +80,11 @@ sound_server_signal() {
 
 sound_server_kill() { sound_server_signal KILL; }
 
+sound_server_pause() { local pid; for pid in "${SERVER_PIDS[@]}"; do kill -STOP "$pid" || true; done; }
+sound_server_resume() { local pid; for pid in "${SERVER_PIDS[@]}"; do kill -CONT "$pid" 2>/dev/null || true; done; }
+
 sound_server_stop() {
+  sound_server_resume
   sound_server_signal TERM
   if [ -n "$SERVER_DBUS" ]; then
     kill "$SERVER_DBUS" 2>/dev/null || true
