@@ -6,6 +6,7 @@
 #include "platform/sound.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -146,6 +147,7 @@ class Output {
   // Sound off: nothing is kept open; the next clip after sound on opens the same kind again.
   void Close() {
     server_.reset();
+    open_ = false;
     CloseDevice();
   }
 
@@ -174,7 +176,7 @@ class Output {
     if (device_ == 0) return std::nullopt;
     return sdl_.SDL_GetQueuedAudioSize(device_);
   }
-  bool HasServer() const { return server_ != nullptr; }
+  bool IsOpen() const { return open_; }
 
  private:
   enum class Kind { Unknown, Server, Device, None };
@@ -187,6 +189,7 @@ class Output {
     }
     sound::ServerStream::Answer answer;
     server_ = sound::ServerStream::Open(answer);
+    open_ = server_ != nullptr;
     if (answer == sound::ServerStream::Answer::Silent && kind_ == Kind::Unknown) {
       std::fprintf(stderr, "zindys-quorble: the sound server does not answer; silent until it does\n");
     }
@@ -212,6 +215,7 @@ class Output {
     std::lock_guard lock(deviceMutex_);
     device_ = id;
     driver_ = sdl_.SDL_GetCurrentAudioDriver();
+    open_ = true;
     return true;
   }
 
@@ -248,6 +252,7 @@ class Output {
     sdl_.SDL_CloseAudioDevice(device_);
     sdl_.SDL_AudioQuit();
     device_ = 0;
+    open_ = server_ != nullptr;
   }
 
   const sound::Sdl& sdl_;
@@ -257,6 +262,7 @@ class Output {
   SDL_AudioDeviceID device_ = 0;
   std::string driver_;
   Clock::time_point deviceDue_{};
+  std::atomic<bool> open_{false};  // read by other threads
 };
 
 // What the program asks of the player, and the thread that does it. Each request replaces the
@@ -333,10 +339,17 @@ class Player {
                          kBytesPerSecond / 1000000) & ~1u;
   }
 
+  bool OutputOpen() {
+    std::lock_guard lock(mutex_);
+    return output_ && output_->IsOpen();
+  }
+
   // Returns once the thread has taken and done every request made so far.
   void Settle() {
     std::unique_lock lock(mutex_);
-    settled_.wait(lock, [this] { return !thread_ || (request_ == Request::None && !prepare_ && !busy_); });
+    settled_.wait(lock, [this] {
+      return !thread_ || (request_ == Request::None && !prepare_ && !busy_ && on_ == outputOn_);
+    });
   }
 
  private:
@@ -517,6 +530,7 @@ void StartPlayer() { Player::The().Prepare(); }
 
 namespace test {
 void SettleSound() { Player::The().Settle(); }
+bool SoundOutputOpen() { return Player::The().OutputOpen(); }
 }  // namespace test
 
 }  // namespace platform

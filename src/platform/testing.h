@@ -60,6 +60,8 @@ void ClearSoundLog();
 void RecordSound(SoundRecord record);
 // Returns once the sound player's thread has done everything asked of it so far.
 void SettleSound();
+// Whether the sound player holds a stream to a server or a device open.
+bool SoundOutputOpen();
 
 struct LiveCounts {
   int bitmaps = 0;
