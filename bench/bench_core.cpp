@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <thread>
 #include <vector>
 
 #include "app/quorble_window.h"
@@ -65,11 +66,13 @@ void BM_SpeechCpu(benchmark::State& state) {
 }
 BENCHMARK(BM_SpeechCpu)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
 
-// From PlayClip to the device taking the clip's first samples off the queue.
+// From PlayClip to the device taking the clip's first samples off the queue; the argument is
+// the silence before each clip, in ms (SDL's device is closed after a second of it).
 void BM_ClipLatency(benchmark::State& state) {
   TQuorbleWindow& w = Window();
   std::vector<double> latency;
   for (auto _ : state) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(state.range(0)));
     w.PlayClip(clipGoFish);
     const auto start = Clock::now();
     const std::uint32_t queued = platform::QueuedAudioBytes();
@@ -83,7 +86,8 @@ void BM_ClipLatency(benchmark::State& state) {
   state.counters["median_ms"] = latency[latency.size() / 2];
   state.counters["worst_ms"] = latency.back();
 }
-BENCHMARK(BM_ClipLatency)->Iterations(30)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ClipLatency)->Arg(0)->Iterations(30)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ClipLatency)->Arg(1500)->Iterations(6)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // One switch: the game set out and the puzzle set in, then back (two switches per iteration).
 void BM_ClipSetSwitch(benchmark::State& state) {

@@ -1,7 +1,12 @@
-// clip_probe N [FRAGMENT_MS]: plays N of the game's clips through the sound player, as PlayClip does, while
-// recording the sound server's "zq.monitor", and prints for each clip when its first sample
-// reached the monitor and how well the recording matches the file. The first clip is played
-// right after start-up, every 20th after 5.5 s of silence, the rest at a random phase.
+// clip_probe N [FRAGMENT_MS [LATENCY_MS]]: plays N of the game's clips through the sound player, as
+// PlayClip does, while recording the sound server's "zq.monitor", and prints for each clip when
+// its first sample reached the monitor and how well the recording matches the file. The first
+// clip is played right after start-up, every 20th after 5.5 s of silence, the rest at a random
+// phase. LATENCY_MS is the latency the player asks of the server.
+//
+// clip_probe --greeting N PROGRAM: launches the game N times on $DISPLAY and times its greeting
+// from the moment its window is mapped to the greeting's first sample at the monitor, and how
+// much of the greeting's start is missing there.
 //
 // A sample's arrival is taken as when the read that returned it came back: what the server and
 // the recorder still buffer, and a late wake-up of the recorder, count as latency, so the figure
@@ -24,7 +29,13 @@
 #include <thread>
 #include <vector>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <xcb/xcb.h>
+
 #include "platform/sound.h"
+#include "platform/sound_server.h"
 #include "platform/testing.h"
 
 namespace {
@@ -118,9 +129,10 @@ std::pair<std::size_t, double> Match(const std::vector<std::int16_t>& rec,
   return {bestAt, best};
 }
 
-std::size_t Onset(const std::vector<std::int16_t>& rec, std::size_t from, std::size_t limit) {
+std::size_t Onset(const std::vector<std::int16_t>& rec, std::size_t from, std::size_t limit,
+                  int threshold = 8) {
   limit = std::min(limit, rec.size());
-  while (from < limit && std::abs(rec[from]) < 8) ++from;
+  while (from < limit && std::abs(rec[from]) < threshold) ++from;
   return from;
 }
 
@@ -131,37 +143,161 @@ struct Played {
   bool afterSilence;
 };
 
+// Records zq.monitor from now on, in reads of kRead samples from fragments of `fragmentMs`.
+struct Recorder {
+  Recording rec;
+  pa_simple* in = nullptr;
+  std::thread thread;
+
+  bool Start(int fragmentMs) {
+    pa_sample_spec format{PA_SAMPLE_S16LE, kRate, 2};
+    pa_buffer_attr attr{};
+    attr.maxlength = std::uint32_t(-1);
+    // Reads of a few milliseconds from fragments of `fragmentMs`: the smaller, the finer the
+    // timing, but a recorder that asks for a smaller period than the game drives the server at it.
+    attr.fragsize = std::uint32_t(kRate * fragmentMs / 1000 * 4);
+    int error = 0;
+    in = pa_simple_new(nullptr, "clip_probe", PA_STREAM_RECORD, "zq.monitor", "monitor", &format,
+                       nullptr, &attr, &error);
+    if (!in) {
+      std::fprintf(stderr, "clip_probe: cannot record zq.monitor: %s\n", pa_strerror(error));
+      return false;
+    }
+    thread = std::thread(Record, std::ref(rec), in);
+    // An idle null sink renders in blocks of up to two seconds: the monitor flows in small steps
+    // only once it has taken in this recorder's request.
+    for (int waited = 0; waited < 5000; waited += 10) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      std::lock_guard lock(rec.mutex);
+      if (rec.readDone.size() > 10) break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    return true;
+  }
+  void Stop() {
+    rec.stop = true;
+    thread.join();
+    pa_simple_free(in);
+  }
+  // A sample arrived at the latest when the read that returned it came back.
+  double Arrival(std::size_t sample) {
+    std::lock_guard lock(rec.mutex);
+    return rec.readDone[std::min(rec.readDone.size() - 1, sample / kRead)];
+  }
+  // The first sample read after time t.
+  std::size_t FirstSampleAt(double t) {
+    std::lock_guard lock(rec.mutex);
+    std::size_t k = 0;
+    while (k < rec.readDone.size() && rec.readDone[k] < t) ++k;
+    return k > 0 ? (k - 1) * kRead : 0;
+  }
+};
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// The first top-level window mapped on the display from now on, by the clock of Seconds.
+struct MapWatch {
+  xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+  MapWatch() {
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    const std::uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+    xcb_change_window_attributes(c, root, XCB_CW_EVENT_MASK, &mask);
+    xcb_flush(c);
+  }
+  ~MapWatch() { xcb_disconnect(c); }
+  double Next(double timeoutSeconds) {
+    const double until = Seconds(Clock::now()) + timeoutSeconds;
+    while (Seconds(Clock::now()) < until) {
+      while (xcb_generic_event_t* e = xcb_poll_for_event(c)) {
+        const bool mapped = (e->response_type & 0x7F) == XCB_MAP_NOTIFY &&
+                            !reinterpret_cast<xcb_map_notify_event_t*>(e)->override_redirect;
+        std::free(e);
+        if (mapped) return Seconds(Clock::now());
+      }
+      if (xcb_connection_has_error(c)) return -1;
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    return -1;
+  }
+};
+
+int Greetings(int launches, const char* program) {
+  platform::test::SetDataDirs({ZQ_SOUNDS_DIR});
+  const platform::TClipImage file = platform::TClipImage::Read("intro.wav");
+  const std::vector<std::int16_t> clip = Samples(file.Bytes());
+  const std::size_t clipLoud = Onset(clip, 0, clip.size(), 1000);
+  // A start that is cut off begins with a step: where both first pass -54 dBFS tells.
+  constexpr int kAudible = 64;
+  const std::size_t clipAudible = Onset(clip, 0, clip.size(), kAudible);
+  Recorder recorder;
+  if (clip.empty() || !recorder.Start(10)) return 1;
+  std::vector<double> latencies, missing;
+  std::printf("  launch  map_to_greeting_ms  missing_start_ms  correlation\n");
+  for (int i = 0; i < launches; ++i) {
+    MapWatch watch;
+    const pid_t game = fork();
+    if (game == 0) {
+      execl(program, program, static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    const double mapped = watch.Next(10);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2800));
+    kill(game, SIGTERM);
+    waitpid(game, nullptr, 0);
+    if (mapped < 0) {
+      std::printf("  %-6d  the window was not mapped\n", i);
+      continue;
+    }
+    std::vector<std::int16_t> rec;
+    {
+      std::lock_guard lock(recorder.rec.mutex);
+      rec = recorder.rec.samples;
+    }
+    const std::size_t from = recorder.FirstSampleAt(mapped);
+    // A server may dither the silence before it: the first loud sample places the clip.
+    const std::size_t onset = Onset(rec, from, from + 2 * kRate, 1000);
+    const std::size_t guess = onset > clipLoud ? onset - clipLoud : 0;
+    const auto [at, correlation] = Match(rec, clip, guess, 400);
+    // Where the recording starts to sound against where the file does, once aligned: the
+    // milliseconds of the greeting's start that were not played.
+    const std::size_t heard = Onset(rec, at, at + clip.size(), kAudible);
+    const double lost = 1000.0 * (double(heard) - double(at) - double(clipAudible)) / kRate;
+    const double latency = 1000 * (recorder.Arrival(at) - mapped);
+    latencies.push_back(latency);
+    missing.push_back(lost);
+    std::printf("  %-6d  %18.1f  %16.1f  %11.4f  (at sample %zu)\n", i, latency, lost, correlation, at);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  }
+  recorder.Stop();
+  if (const char* dump = std::getenv("ZQ_PROBE_DUMP")) {
+    if (FILE* f = std::fopen(dump, "wb")) {
+      std::fwrite(recorder.rec.samples.data(), 2, recorder.rec.samples.size(), f);
+      std::fclose(f);
+    }
+  }
+  if (latencies.empty()) return 1;
+  std::printf("RESULT launches=%zu median_ms=%.1f worst_ms=%.1f missing_start_worst_ms=%.1f\n",
+              latencies.size(), Median(latencies), *std::max_element(latencies.begin(), latencies.end()),
+              *std::max_element(missing.begin(), missing.end()));
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
+  if (argc > 3 && std::strcmp(argv[1], "--greeting") == 0) return Greetings(std::atoi(argv[2]), argv[3]);
   const int count = argc > 1 ? std::atoi(argv[1]) : 100;
   const int fragmentMs = argc > 2 ? std::atoi(argv[2]) : 10;
+  if (argc > 3) platform::sound::SetRequestedLatencyMs(std::atoi(argv[3]));
   platform::test::SetDataDirs({ZQ_SOUNDS_DIR});
 
-  pa_sample_spec format{PA_SAMPLE_S16LE, kRate, 2};
-  pa_buffer_attr attr{};
-  attr.maxlength = std::uint32_t(-1);
-  // Reads of a few milliseconds from fragments of `fragmentMs`: the smaller, the finer the
-  // timing, but a recorder that asks for a smaller period than the game drives the server at it.
-  attr.fragsize = std::uint32_t(kRate * fragmentMs / 1000 * 4);
-  int error = 0;
-  pa_simple* in = pa_simple_new(nullptr, "clip_probe", PA_STREAM_RECORD, "zq.monitor", "monitor",
-                                &format, nullptr, &attr, &error);
-  if (!in) {
-    std::fprintf(stderr, "clip_probe: cannot record zq.monitor: %s\n", pa_strerror(error));
-    return 1;
-  }
-  Recording rec;
-  std::thread recorder(Record, std::ref(rec), in);
-  // An idle null sink renders in blocks of up to two seconds: the monitor flows in small steps
-  // only once it has taken in this recorder's request.
-  for (int waited = 0; waited < 5000; waited += 10) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    std::lock_guard lock(rec.mutex);
-    if (rec.readDone.size() > 10) break;
-  }
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  Recorder recorder;
+  if (!recorder.Start(fragmentMs)) return 1;
+  Recording& rec = recorder.rec;
 
   const char* names[] = {"gofish.wav", "yougo.wav", "hmm.wav",  "thats.wav", "0.wav",
                          "7.wav",      "12.wav",    "plus.wav", "ipick.wav", "turnnow.wav"};
@@ -186,14 +322,9 @@ int main(int argc, char** argv) {
     std::this_thread::sleep_for(std::chrono::milliseconds(int(length * 1000) + 250));
   }
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  rec.stop = true;
-  recorder.join();
-  pa_simple_free(in);
+  recorder.Stop();
 
-  // A sample arrived at the latest when the read that returned it came back.
-  const std::size_t reads = rec.readDone.size();
   const std::vector<double>& readEnd = rec.readDone;
-  auto arrival = [&](std::size_t sample) { return readEnd[std::min(reads - 1, sample / kRead)]; };
   if (const char* dump = std::getenv("ZQ_PROBE_DUMP")) {
     if (FILE* f = std::fopen(dump, "wb")) {
       std::fwrite(rec.samples.data(), 2, rec.samples.size(), f);
@@ -201,11 +332,8 @@ int main(int argc, char** argv) {
     }
     for (const Played& p : played) std::printf("  played %s at %.3f s\n", p.name.c_str(), p.at - readEnd[0]);
   }
-  auto firstSampleAt = [&](double t) {
-    std::size_t k = 0;
-    while (k < reads && readEnd[k] < t) ++k;
-    return k > 0 ? (k - 1) * kRead : 0;
-  };
+  auto arrival = [&](std::size_t sample) { return recorder.Arrival(sample); };
+  auto firstSampleAt = [&](double t) { return recorder.FirstSampleAt(t); };
 
   std::vector<double> latencies;
   std::vector<std::size_t> onsets;
@@ -252,16 +380,19 @@ int main(int argc, char** argv) {
     // Each clip is looked for from the one before, so the two recorders' clocks may drift apart.
     std::size_t previous = Match(other, *played[0].samples, loud, 3000).first;
     double worst = 1;
-    int poorThere = 0;
+    int poorThere = 0, poorInBoth = 0;
     for (std::size_t i = 0; i < played.size() && loud < other.size(); ++i) {
       const std::size_t near = previous + (i > 0 ? onsets[i] - onsets[i - 1] : 0);
       const auto [at, c] = Match(other, *played[i].samples, near, 400);
       if (c > 0.5) previous = at;
       worst = std::min(worst, c);
       if (c < 0.98) ++poorThere;
+      // Damaged in both recordings: what the sink played had the gap.
+      if (c < 0.98 && correlations[i] < 0.98) ++poorInBoth;
     }
-    char text[96];
-    std::snprintf(text, sizeof text, "min_correlation=%.4f below_0.98=%d", worst, poorThere);
+    char text[128];
+    std::snprintf(text, sizeof text, "min_correlation=%.4f below_0.98=%d below_0.98_in_both=%d", worst,
+                  poorThere, poorInBoth);
     external = text;
   }
   const double first = latencies.front();

@@ -74,6 +74,8 @@ awk -v a="$t0" -v b="$t1" -v hz="$hz" \
 kill "$game"
 wait "$game" 2>/dev/null || true
 
+bench/idle-wakeups.sh "$build" 30 dummy  # wake-ups a second of the idle program without a sound server
+
 echo "== in-process figures"
 "$build/bench/zq_bench" --benchmark_counters_tabular=true 2>/dev/null
 if [ -x "$build/bench/headless_games" ]; then

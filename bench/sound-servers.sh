@@ -6,9 +6,15 @@
 #   latency    100 clips (bench/clip_probe): PlaySound to the first sample at the monitor, the
 #              first clip after start-up and clips after 5.5 s of silence among them;
 #   load       the same under stress-ng with twice as many CPU workers as cores: the server's
-#              underrun reports and how well each recorded clip matches its file;
+#              underrun reports and how well each recorded clip matches its file, in each of two
+#              recordings made at once (a clip damaged in both had a gap at the sink);
+#   greeting   11 launches of the real program: its window's map to the greeting's first sample
+#              at the monitor, and whether the greeting's start is there whole;
 # then peak memory after 100, 1,000 and 10,000 headless games (no test logs kept).
-# Usage: bench/sound-servers.sh [build dir] [clips] [pulseaudio|pipewire]   (bench/run.sh's build)
+# Usage: bench/sound-servers.sh [build dir] [clips] [pulseaudio|pipewire] [latency ms]
+#   (bench/run.sh's build; the latency is what the player asks of the server, for comparing
+#   choices; ZQ_BENCH_PARTS="idle quiet load greeting memory" runs only the parts named, and
+#   ZQ_PROBE_FRAGMENT_MS sets the fragments the probe records in, 10 ms unless set)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=$(cd "${1:-build/bench}" && pwd)
@@ -40,6 +46,10 @@ declare -A result
 kinds=(pulseaudio)
 command -v pipewire-pulse >/dev/null && command -v wireplumber >/dev/null && kinds+=(pipewire)
 [ -n "${3:-}" ] && kinds=("$3")
+latency=${4:-}
+parts=${ZQ_BENCH_PARTS:-idle quiet load greeting memory}
+part() { [[ " $parts " == *" $1 "* ]]; }
+export XDG_CONFIG_HOME=$work/config
 
 game_stream() {
   pactl list sink-inputs 2>/dev/null | awk '
@@ -68,11 +78,12 @@ probe_run() {
   fi
   recorder=$!
   for _ in $(seq 100); do [ "$(stat -c %s "$2" 2>/dev/null || echo 0)" -gt 4096 ] && break; sleep 0.1; done
-  (cd "$work" && unset SDL_AUDIODRIVER && ZQ_PROBE_RECORDING=$2 "$probe" "$clips" | tail -n 1)
+  (cd "$work" && unset SDL_AUDIODRIVER && ZQ_PROBE_RECORDING=$2 "$probe" "$clips" "${ZQ_PROBE_FRAGMENT_MS:-10}" $latency | tail -n 1)
   kill -INT "$recorder"; wait "$recorder" 2>/dev/null || true
 }
 
 for kind in "${kinds[@]}"; do
+  if part idle; then
   echo "== $kind: idle with the table on screen for 30 s"
   dir=$work/$kind-idle
   sound_server_start "$kind" "$dir"
@@ -92,15 +103,19 @@ for kind in "${kinds[@]}"; do
   echo "  stream ${result[$kind.stream]}, game + server ${result[$kind.cpu]} % of a core"
   kill "$game"; wait "$game" 2>/dev/null || true; game=""
   sound_server_stop
+  fi
 
+  if part quiet; then
   echo "== $kind: $clips clips, PlaySound to the first sample at the monitor"
   sound_server_start "$kind" "$work/$kind-quiet"
   out=$(probe_run "$kind" "$work/$kind-quiet.wav")
   sound_server_stop
   echo "  $out"
   result[$kind.quiet]=$out
+  fi
 
-  echo "== $kind: $clips clips under stress-ng --cpu $((2 * $(nproc)))"
+  if part load; then
+  echo "== $kind: $clips clips under stress-ng --cpu $((2 * $(nproc))) (load average before: $(cut -d' ' -f1-3 /proc/loadavg))"
   dir=$work/$kind-load
   sound_server_start "$kind" "$dir" debug
   stress-ng --cpu $((2 * $(nproc))) --timeout 600 >/dev/null 2>&1 &
@@ -112,30 +127,44 @@ for kind in "${kinds[@]}"; do
   sound_server_stop
   echo "  $out; underruns ${result[$kind.underruns]}"
   result[$kind.load]=$out
+  fi
+
+  if part greeting; then
+  echo "== $kind: 11 launches, the window's map to the greeting at the monitor (load average $(cut -d' ' -f1-3 /proc/loadavg))"
+  sound_server_start "$kind" "$work/$kind-greeting"
+  out=$(cd "$work" && unset SDL_AUDIODRIVER && "$probe" --greeting 11 "$build/zindys-quorble" | tail -n 1)
+  sound_server_stop
+  echo "  $out"
+  result[$kind.greeting]=$out
+  fi
 done
 
-echo "== side by side (goals: idle <= 0.3 %; median <= 30 ms, worst <= 60 ms; no underrun, every clip >= 0.98)"
+echo "== side by side (goals: idle <= 0.3 %; median <= 30 ms, worst <= 60 ms; no underrun, no clip damaged in both recordings; the greeting within 60 ms of the map, 30 ms median, whole)"
 printf "  %-44s" ""; for kind in "${kinds[@]}"; do printf "%14s" "$kind"; done; echo
 row() {
   printf "  %-44s" "$1"
   for kind in "${kinds[@]}"; do printf "%14s" "$("$2" "$kind")"; done
   echo
 }
-r_stream() { echo "${result[$1.stream]}"; }
-r_cpu() { echo "${result[$1.cpu]} %"; }
-r_gamecpu() { echo "${result[$1.gamecpu]} %"; }
-r_median() { echo "$(field median_ms "${result[$1.quiet]}") ms"; }
-r_worst() { echo "$(field worst_ms "${result[$1.quiet]}") ms"; }
-r_first() { echo "$(field first_ms "${result[$1.quiet]}") ms"; }
-r_silence() { echo "$(field after_silence_worst_ms "${result[$1.quiet]}") ms"; }
+r_stream() { echo "${result[$1.stream]:-}"; }
+r_cpu() { echo "${result[$1.cpu]:-} %"; }
+r_gamecpu() { echo "${result[$1.gamecpu]:-} %"; }
+r_median() { echo "$(field median_ms "${result[$1.quiet]:-}") ms"; }
+r_worst() { echo "$(field worst_ms "${result[$1.quiet]:-}") ms"; }
+r_first() { echo "$(field first_ms "${result[$1.quiet]:-}") ms"; }
+r_silence() { echo "$(field after_silence_worst_ms "${result[$1.quiet]:-}") ms"; }
 ext() { sed -n 's/.*external_recording: //p' <<<"$1"; }
-r_qcorr() { echo "$(field min_correlation "$(ext "${result[$1.quiet]}")")"; }
-r_lmedian() { echo "$(field median_ms "${result[$1.load]}") ms"; }
-r_lworst() { echo "$(field worst_ms "${result[$1.load]}") ms"; }
-r_underruns() { echo "${result[$1.underruns]}"; }
-r_lcorr() { echo "$(field min_correlation "$(ext "${result[$1.load]}")")"; }
-r_lpoor() { echo "$(field below_0.98 "$(ext "${result[$1.load]}")")"; }
+r_qcorr() { echo "$(field min_correlation "$(ext "${result[$1.quiet]:-}")")"; }
+r_lmedian() { echo "$(field median_ms "${result[$1.load]:-}") ms"; }
+r_lworst() { echo "$(field worst_ms "${result[$1.load]:-}") ms"; }
+r_underruns() { echo "${result[$1.underruns]:-}"; }
+r_lcorr() { echo "$(field min_correlation "$(ext "${result[$1.load]:-}")")"; }
+r_lpoor() { echo "$(field below_0.98 "$(ext "${result[$1.load]:-}")")"; }
 r_lprobe() { echo "$(field below_0.98 "${result[$1.load]%%external_recording*}")"; }
+r_lboth() { echo "$(field below_0.98_in_both "$(ext "${result[$1.load]:-}")")"; }
+r_gmedian() { echo "$(field median_ms "${result[$1.greeting]:-}") ms"; }
+r_gworst() { echo "$(field worst_ms "${result[$1.greeting]:-}") ms"; }
+r_gmissing() { echo "$(field missing_start_worst_ms "${result[$1.greeting]:-}") ms"; }
 row "idle: the game's stream" r_stream
 row "idle: CPU of game + server" r_cpu
 row "idle: CPU of the game alone" r_gamecpu
@@ -150,7 +179,12 @@ row "load: underruns reported by the server" r_underruns
 row "load: lowest correlation with the file" r_lcorr
 row "load: clips below 0.98" r_lpoor
 row "load: clips below 0.98 (the probe's recorder)" r_lprobe
+row "load: clips damaged in both recordings" r_lboth
+row "greeting: map to first sample, median" r_gmedian
+row "greeting: map to first sample, worst" r_gworst
+row "greeting: start missing, worst" r_gmissing
 
+part memory || exit 0
 echo "== peak memory over headless games (goal: within 1 MB)"
 for games in 100 1000 10000; do
   "$build/bench/headless_games" "$games" 2>/dev/null | sed -n "s/.*peak resident memory \([0-9.]*\) MB.*/  $games games: \1 MB/p"

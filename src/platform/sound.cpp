@@ -54,16 +54,10 @@ bool WantServer() {
          std::strcmp(driver, "pulse") == 0;
 }
 
-// Volume in percent of the full level, as the desktop's own volume controls count it: the
-// level follows the cube of the fraction, so equal steps sound like equal steps.
-double Gain(int percent) {
-  const double fraction = percent / 100.0;
-  return fraction * fraction * fraction;
-}
-
+// The volume is a percentage of the clips' own level.
 void Scale(Pcm& pcm, int percent) {
   if (percent >= 100) return;
-  const double gain = Gain(percent);
+  const double gain = percent / 100.0;
   for (std::size_t i = 0; i + 1 < pcm.size(); i += 2) {
     std::int16_t sample;
     std::memcpy(&sample, &pcm[i], 2);
@@ -293,24 +287,30 @@ class Player {
     if (!thread_) request_ = Request::None;
     wake_.notify_one();
   }
+  // Gets the output ready ahead of the first clip (a server's stream takes a few round trips).
   void Prepare() {
     std::lock_guard lock(mutex_);
-    if (!on_ || prepared_) return;
-    prepared_ = true;
-    prepare_ = true;
+    PrepareLocked();
+  }
+  // Starts the thread, which waits for the libraries.
+  void StartThread() {
+    std::lock_guard lock(mutex_);
     Start();
-    wake_.notify_one();
   }
   void SetOn(bool on) {
     std::lock_guard lock(mutex_);
-    if (on_ == on) return;
-    on_ = on;
-    if (!on) {
-      request_ = Request::None;
-      pcm_.clear();
-      playingUntil_ = {};
+    if (on_ != on) {
+      on_ = on;
+      prepared_ = false;
+      if (!on) {
+        request_ = Request::None;
+        pcm_.clear();
+        playingUntil_ = {};
+        prepare_ = false;
+      }
+      wake_.notify_one();
     }
-    wake_.notify_one();
+    if (on) PrepareLocked();
   }
   bool On() {
     std::lock_guard lock(mutex_);
@@ -358,6 +358,13 @@ class Player {
   Player() = default;
 
   // Under the lock.
+  void PrepareLocked() {
+    if (!on_ || prepared_) return;
+    prepared_ = true;
+    prepare_ = true;
+    Start();
+    wake_.notify_one();
+  }
   void Start() {
     if (thread_) return;
     thread_ = true;
@@ -435,6 +442,7 @@ class Player {
 
 bool Queue(const std::vector<std::byte>& bytes) {
   Player& player = Player::The();
+  if (!player.On()) return false;
   const sound::Sdl* sdl = sound::SdlLibrary();
   if (!sdl) {
     static bool told = false;
@@ -448,7 +456,6 @@ bool Queue(const std::vector<std::byte>& bytes) {
     player.Stop();
     return false;
   }
-  if (!player.On()) return false;
   player.Play(std::move(pcm));
   return true;
 }
@@ -484,6 +491,8 @@ TClipImage TClipImage::Read(std::string_view name) {
   clip.bytes_ = std::move(bytes);
   clip.name_ = std::string(name);
   test::CountLive(test::Counted::Clip, +1);
+  // Clips are read just before they are first played: the server is asked for a stream now.
+  Player::The().Prepare();
   return clip;
 }
 
@@ -525,7 +534,7 @@ void SetSoundVolume(int percent) { Player::The().SetVolume(percent); }
 int SoundVolume() { return Player::The().Volume(); }
 
 namespace sound {
-void StartPlayer() { Player::The().Prepare(); }
+void StartPlayer() { Player::The().StartThread(); }
 }  // namespace sound
 
 namespace test {

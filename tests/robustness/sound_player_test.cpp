@@ -133,8 +133,8 @@ TEST_F(SoundPlayer, OffOpensNothingKeepsNothingAndOnPlaysAgain) {
 TEST_F(SoundPlayer, TheVolumeScalesWhatIsPlayed) {
   struct Case {
     int percent;
-    double gain;  // of the samples: the cube of the fraction
-  } const cases[] = {{100, 1.0}, {50, 0.125}, {20, 0.008}, {0, 0.0}, {250, 1.0}, {-5, 0.0}};
+    double gain;  // of the samples
+  } const cases[] = {{100, 1.0}, {50, 0.5}, {20, 0.2}, {0, 0.0}, {250, 1.0}, {-5, 0.0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.percent);
     platform::SetSoundVolume(c.percent);
