@@ -13,8 +13,7 @@
 # then peak memory after 100, 1,000 and 10,000 headless games (no test logs kept).
 # Usage: bench/sound-servers.sh [build dir] [clips] [pulseaudio|pipewire] [latency ms]
 #   (bench/run.sh's build; the latency is what the player asks of the server, for comparing
-#   choices; ZQ_BENCH_PARTS="idle quiet load greeting memory" runs only the parts named, and
-#   ZQ_PROBE_FRAGMENT_MS sets the fragments the probe records in, 10 ms unless set)
+#   choices; ZQ_BENCH_PARTS="idle quiet load greeting memory" runs only the parts named)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=$(cd "${1:-build/bench}" && pwd)
@@ -67,18 +66,23 @@ underruns() {
   fi
 }
 field() { sed -n "s/.*\b$1=\([^ ]*\).*/\1/p" <<<"$2"; }
-# The probe, with the monitor also recorded by the server's own recorder (parec, pw-record): its
-# recording is the one each clip is matched with.
+# The probe, with the monitor also recorded by parec: each clip is matched in both recordings. On
+# PipeWire parec asks for 100 ms fragments, so that it does not set the server's cycle. The
+# probe records in 10 ms fragments when quiet, for fine timing, and in 40 ms ones under load
+# (ZQ_PROBE_FRAGMENT_MS sets both): PipeWire runs its whole graph at the smallest period asked
+# of it, and a recorder's 10 ms would be the period under test. pw-record was tried as the
+# second recorder and lost parts of almost every clip of its own under load.
 probe_run() {
   local recorder
   if [ "$1" = pulseaudio ]; then
     parec -d zq.monitor --rate=22050 --channels=2 --format=s16le --file-format=wav "$2" &
   else
-    pw-record --target zq -P '{ stream.capture.sink=true }' --rate 22050 --channels 2 --format s16 "$2" &
+    parec -d zq.monitor --latency-msec=100 --rate=22050 --channels=2 --format=s16le \
+      --file-format=wav "$2" &
   fi
   recorder=$!
   for _ in $(seq 100); do [ "$(stat -c %s "$2" 2>/dev/null || echo 0)" -gt 4096 ] && break; sleep 0.1; done
-  (cd "$work" && unset SDL_AUDIODRIVER && ZQ_PROBE_RECORDING=$2 "$probe" "$clips" "${ZQ_PROBE_FRAGMENT_MS:-10}" $latency | tail -n 1)
+  (cd "$work" && unset SDL_AUDIODRIVER && ZQ_PROBE_RECORDING=$2 "$probe" "$clips" "$3" $latency | tail -n 1)
   kill -INT "$recorder"; wait "$recorder" 2>/dev/null || true
 }
 
@@ -108,7 +112,7 @@ for kind in "${kinds[@]}"; do
   if part quiet; then
   echo "== $kind: $clips clips, PlaySound to the first sample at the monitor"
   sound_server_start "$kind" "$work/$kind-quiet"
-  out=$(probe_run "$kind" "$work/$kind-quiet.wav")
+  out=$(probe_run "$kind" "$work/$kind-quiet.wav" "${ZQ_PROBE_FRAGMENT_MS:-10}")
   sound_server_stop
   echo "  $out"
   result[$kind.quiet]=$out
@@ -121,7 +125,7 @@ for kind in "${kinds[@]}"; do
   stress-ng --cpu $((2 * $(nproc))) --timeout 600 >/dev/null 2>&1 &
   stress=$!
   sleep 2
-  out=$(probe_run "$kind" "$work/$kind-load.wav")
+  out=$(probe_run "$kind" "$work/$kind-load.wav" "${ZQ_PROBE_FRAGMENT_MS:-40}")
   kill "$stress"; wait "$stress" 2>/dev/null || true; stress=""
   result[$kind.underruns]=$(underruns "$kind" "$dir")
   sound_server_stop

@@ -292,11 +292,6 @@ class Player {
     std::lock_guard lock(mutex_);
     PrepareLocked();
   }
-  // Starts the thread, which waits for the libraries.
-  void StartThread() {
-    std::lock_guard lock(mutex_);
-    Start();
-  }
   void SetOn(bool on) {
     std::lock_guard lock(mutex_);
     if (on_ != on) {
@@ -534,7 +529,9 @@ void SetSoundVolume(int percent) { Player::The().SetVolume(percent); }
 int SoundVolume() { return Player::The().Volume(); }
 
 namespace sound {
-void StartPlayer() { Player::The().StartThread(); }
+// The thread waits for the libraries before it connects; by then the window, and with it the
+// sound setting, has been made, so a sound that is off opens nothing.
+void StartPlayer() { Player::The().Prepare(); }
 }  // namespace sound
 
 namespace test {

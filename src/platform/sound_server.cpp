@@ -12,9 +12,12 @@ namespace {
 
 constexpr pa_usec_t kMs = 1000;
 constexpr std::uint32_t kBytesPerSecond = kServerRate * kServerChannels * 2;
-// The latency asked of the server: small enough that a clip starts with the mouth, and the
-// whole clip is queued at once, so this is no buffer that a busy machine must keep filled.
-std::atomic<int> requestedLatencyMs{20};
+// The latency asked of the server. The whole clip is queued at once and a new clip is written
+// over what plays, so this is no buffer the game must keep filled and it does not delay a clip's
+// start on PulseAudio; but PipeWire runs its graph in periods of about a quarter of it, and under
+// a heavy load its PulseAudio interface missed periods of 5 ms (a 20 ms request) and left gaps
+// in the clips, none at 200 ms.
+std::atomic<int> requestedLatencyMs{200};
 // The stream stays uncorked this long after a clip ends, so the short pauses inside a spoken
 // step cost no uncorking; the silence queued behind each clip outlasts it, so the server is
 // never left without data before the cork arrives.
