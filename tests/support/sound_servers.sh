@@ -48,6 +48,8 @@ EOF
       [ "$level" = debug ] && debug="3,mod.protocol-pulse:4"
       HOME=$dir pipewire >"$dir/pipewire.log" 2>&1 &
       SERVER_PIDS+=($!)
+      # The session manager gives up at once when the server's socket is not there yet.
+      for _ in $(seq 100); do [ -S "$dir/pipewire-0" ] && break; sleep 0.05; done
       HOME=$dir wireplumber >"$dir/wireplumber.log" 2>&1 &
       SERVER_PIDS+=($!)
       HOME=$dir PIPEWIRE_DEBUG=$debug pipewire-pulse >"$dir/pipewire-pulse.log" 2>&1 &
