@@ -39,10 +39,11 @@ void StopSound();
 // Bytes waiting for the sound device (0 without one); for latency measurements.
 std::uint32_t QueuedAudioBytes();
 
-// Sound off opens no stream to a server or device and closes what is open; clips asked for
-// meanwhile are silence. The volume is in percent, 0 to 100, as the desktop's controls count it.
+// The player's sound switch and volume (kept as settings by the caller). Off: nothing plays and no
+// stream to a sound server or device is opened or kept.
 void SetSoundOn(bool on);
 bool SoundOn();
+// 0 to 100 percent of the clips' own level.
 void SetSoundVolume(int percent);
 int SoundVolume();
 

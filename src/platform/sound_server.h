@@ -25,7 +25,10 @@ class ServerStream {
 
   // Connects to the server and opens the stream; null unless the answer is Ready.
   static std::unique_ptr<ServerStream> Open(Answer& answer);
+  // Disconnects from the server.
   ~ServerStream();
+  ServerStream(const ServerStream&) = delete;
+  ServerStream& operator=(const ServerStream&) = delete;
 
   // Cuts off what plays and plays `pcm` in its place.
   void Play(std::vector<std::uint8_t> pcm);
