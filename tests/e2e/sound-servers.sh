@@ -208,6 +208,9 @@ while True: held.append(s.accept())' "$dir/native" &
   pass "the dialog and the table answer pings (slowest ${slowest} ms)"
   if [ "$kind" = "stopped pulseaudio" ]; then
     sound_server_resume
+    # The server first works through what queued up while it stood still; the game's next clip
+    # after it answers again must be heard.
+    for _ in $(seq 100); do pactl info >/dev/null 2>&1 && break; sleep 0.05; done
     kind=pulseaudio record_start resumed
     xdotool mousemove --window "$main" 315 413 click 3
     sleep 2
