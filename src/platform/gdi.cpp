@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "platform/resource_pixels.h"
@@ -25,10 +26,25 @@ using platform::test::Counted;
 namespace platform {
 
 struct BitmapData {
-  QImage image;
   TMemoryDC* selectedIn = nullptr;
-  explicit BitmapData(QImage img) : image(std::move(img)) { CountLive(Counted::Bitmap, +1); }
+  explicit BitmapData(QImage img) : image_(std::move(img)) { CountLive(Counted::Bitmap, +1); }
+  // A compiled-in bitmap stays at 4 bits a pixel until it is selected or read.
+  explicit BitmapData(const ResourcePixels& packed) : packed_(&packed) {
+    CountLive(Counted::Bitmap, +1);
+  }
   ~BitmapData();
+
+  QImage& Image() {
+    if (packed_) image_ = Expand(*std::exchange(packed_, nullptr));
+    return image_;
+  }
+  TSize Size() const {
+    return packed_ ? TSize{packed_->width, packed_->height} : TSize{image_.width(), image_.height()};
+  }
+
+ private:
+  QImage image_;
+  const ResourcePixels* packed_ = nullptr;
 };
 
 struct FontData {
@@ -54,13 +70,29 @@ TBitmap& TBitmap::operator=(TBitmap&& other) noexcept {
 }
 TBitmap::~TBitmap() { Delete(); }
 
-QImage platform::ResourceImage(std::string_view name, const char* fileSuffix) {
+const platform::ResourcePixels* platform::FindPixels(std::string_view name) {
   for (const ResourcePixels& r : CompiledPixels()) {
-    if (name != r.name) continue;
-    // Read-only pixels: whoever draws into the image gets a copy of its own first.
-    return QImage(reinterpret_cast<const uchar*>(r.pixels), r.width, r.height, r.width * 4,
-                  r.alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+    if (name == r.name) return &r;
   }
+  return nullptr;
+}
+
+QImage platform::Expand(const ResourcePixels& r) {
+  QImage image(r.width, r.height,
+               r.alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+  const auto* in = reinterpret_cast<const unsigned char*>(r.pixels);
+  const int rowBytes = (r.width + 1) / 2;
+  for (int y = 0; y < r.height; ++y, in += rowBytes) {
+    auto* out = reinterpret_cast<std::uint32_t*>(image.scanLine(y));
+    for (int x = 0; x < r.width; ++x) {
+      out[x] = r.palette[x % 2 ? in[x / 2] & 15 : in[x / 2] >> 4];
+    }
+  }
+  return image;
+}
+
+QImage platform::ResourceImage(std::string_view name, const char* fileSuffix) {
+  if (const ResourcePixels* r = FindPixels(name)) return Expand(*r);
   // Asked for a file that is not there, the image reader tries every image plugin: ask first.
   const QString path = QStringLiteral(":/res/") +
                        QString::fromLatin1(name.data(), qsizetype(name.size())) +
@@ -70,6 +102,10 @@ QImage platform::ResourceImage(std::string_view name, const char* fileSuffix) {
 
 TBitmap TBitmap::Load(std::string_view resourceName) {
   TBitmap bitmap;
+  if (const platform::ResourcePixels* packed = platform::FindPixels(resourceName)) {
+    bitmap.data_ = std::make_unique<platform::BitmapData>(*packed);
+    return bitmap;
+  }
   QImage image = platform::ResourceImage(resourceName, ".bmp");
   if (!image.isNull()) {
     if (image.format() != QImage::Format_RGB32) image = image.convertToFormat(QImage::Format_RGB32);
@@ -90,13 +126,11 @@ TBitmap TBitmap::Create(int width, int height) {
 
 void TBitmap::Delete() { data_.reset(); }
 
-TSize TBitmap::Size() const {
-  return data_ ? TSize{data_->image.width(), data_->image.height()} : TSize{};
-}
+TSize TBitmap::Size() const { return data_ ? data_->Size() : TSize{}; }
 
 std::uint32_t TBitmap::Pixel(int x, int y) const {
-  if (!data_ || !data_->image.valid(x, y)) return 0;
-  return data_->image.pixel(x, y) & 0xFFFFFF;
+  if (!data_ || !data_->Image().valid(x, y)) return 0;
+  return data_->Image().pixel(x, y) & 0xFFFFFF;
 }
 
 // ------------------------------------------------------------------------------------------ fonts
@@ -456,6 +490,7 @@ bool TMemoryDC::SelectObject(TBitmap& bitmap) {
   if (!bitmap.data_) return false;
   if (bitmap.data_->selectedIn && bitmap.data_->selectedIn != this) return false;
   RestoreBitmap();
+  bitmap.data_->Image();  // expanded now, so that drawing with it never has to
   bitmap.data_->selectedIn = this;
   selected_ = &bitmap;
   return true;
@@ -467,7 +502,7 @@ void TMemoryDC::RestoreBitmap() {
 }
 
 QImage* TMemoryDC::Image() const {
-  if (selected_ && selected_->data_) return &selected_->data_->image;
+  if (selected_ && selected_->data_) return &selected_->data_->Image();
   return initial_.get();
 }
 

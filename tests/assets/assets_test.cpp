@@ -277,7 +277,7 @@ TEST(Icon, IsThirtyTwoSquareInSixteenColours) {
 }
 
 // The program draws from pixels converted when it was built, not from the files: every file must be
-// there, pixel for pixel as decoding it gives it, and nothing else.
+// there, pixel for pixel as decoding it gives it once expanded, and nothing else.
 TEST(CompiledPixels, AreEveryFileDecoded) {
   QStringList compiled;
   for (const platform::ResourcePixels& r : platform::CompiledPixels()) {
@@ -288,8 +288,11 @@ TEST(CompiledPixels, AreEveryFileDecoded) {
         r.alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
     ASSERT_FALSE(file.isNull()) << qPrintable(path);
     ASSERT_EQ(QSize(r.width, r.height), file.size()) << r.name;
+    const QImage expanded = platform::Expand(r);
+    ASSERT_EQ(expanded.format(), file.format()) << r.name;
+    ASSERT_EQ(platform::ResourceImage(r.name, ""), expanded) << r.name;
     for (int y = 0; y < file.height(); ++y) {
-      ASSERT_EQ(std::memcmp(file.constScanLine(y), r.pixels + y * r.width, std::size_t(r.width) * 4), 0)
+      ASSERT_EQ(std::memcmp(file.constScanLine(y), expanded.constScanLine(y), std::size_t(r.width) * 4), 0)
           << r.name << " differs in row " << y;
     }
   }

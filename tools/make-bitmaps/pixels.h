@@ -4,8 +4,8 @@
 namespace art {
 
 // Writes a C++ source holding the pixels of every bitmap, cursor and icon in `bitmaps`, read back
-// from the files just written, in the form the program draws with (32-bit rows), so that the
-// program loads them without decoding anything.
+// from the files just written: each pixel a 4-bit index into the resource's palette of the 32-bit
+// values the program draws with, so that the program expands them without decoding any file.
 bool writePixels(const QString& bitmaps, const QString& file);
 
 }  // namespace art
