@@ -1,52 +1,79 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test: once plainly, once under
-# AddressSanitizer + UndefinedBehaviorSanitizer, then the end-to-end runs of the real program.
-# Every build treats a warning as an error.
+# Installs what is missing, builds, and runs every test: once plainly on the player's optimised
+# build, once under AddressSanitizer + UndefinedBehaviorSanitizer, and the end-to-end runs of the
+# real program beside them. Every build treats a warning as an error.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh test
 
 jobs=$(nproc)
-run_suite() {  # build dir, extra cmake flags...
+configure() {  # build dir, extra cmake flags...
   local dir=$1
   shift
   cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
-  cmake --build "$dir" -j "$jobs"
-  ctest --test-dir "$dir" -j "$jobs" --output-on-failure --timeout 300
+}
+# While the end-to-end runs go on beside them, the suites and the sanitized build take the cores
+# only when those runs leave them: the real program, its X server and its sound and print servers
+# keep their real-time pace however busy the machine is.
+background() { nice -n 19 "$@"; }
+run_suite() {  # build dir
+  background ctest --test-dir "$1" -j "$jobs" --output-on-failure --timeout 300
 }
 
 # A warning fails the run (ZQ_WERROR=OFF scripts/test.sh lets a newer compiler's new warnings pass).
 werror=-DZQ_WERROR=${ZQ_WERROR:-ON}
 
-# The player's optimised build and the benchmarks warn at other places than the test builds.
-cmake -S . -B build/release-check -G Ninja -DCMAKE_BUILD_TYPE=Release -DZQ_TESTS=OFF "$werror" >/dev/null
-cmake --build build/release-check -j "$jobs"
+# One tree is the player's optimised build (the benchmarks in it warn at other places than the
+# sanitized tree) and the plain suite's.
+configure build/test -DCMAKE_BUILD_TYPE=Release "$werror"
+cmake --build build/test -j "$jobs"
 
-run_suite build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo "$werror"
+# The end-to-end runs need only that tree, and spend most of their time waiting on the real clock:
+# they run beside the suites, one at a time, and report at the end. They use the machine's print
+# server and fixed display numbers, so one test run at a time takes them.
+e2e_log=$(mktemp)
+e2e_config=$(mktemp -d)
+run_e2e() {
+  exec 9>"${TMPDIR:-/tmp}/zindys-quorble-e2e.lock"
+  flock 9
+  # The real program keeps its settings between runs: the end-to-end runs keep theirs apart from
+  # the user's, and start from the defaults.
+  export XDG_CONFIG_HOME=$e2e_config
+  for script in tests/e2e/*.sh tests/print/*.sh; do
+    [ -x "$script" ] || continue
+    echo "== $script"
+    "$script" build/test || { echo "== $script FAILED"; exit 1; }
+  done
+}
+# A group of its own, so that a failed or interrupted run stops every process the scripts started.
+set -m
+run_e2e </dev/null >"$e2e_log" 2>&1 &
+e2e_pid=$!
+set +m
+trap 'kill -- -$e2e_pid 2>/dev/null || true; rm -rf "$e2e_log" "$e2e_config"' EXIT
 
+run_suite build/test
+
+configure build/asan -DCMAKE_BUILD_TYPE=Debug -DZQ_SANITIZE=ON -DZQ_BENCH=OFF "$werror"
+background cmake --build build/asan -j "$jobs"
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export LSAN_OPTIONS="suppressions=$PWD/tests/sanitizer/lsan.supp:print_suppressions=0"
-run_suite build/asan -DCMAKE_BUILD_TYPE=Debug -DZQ_SANITIZE=ON -DZQ_BENCH=OFF "$werror"
+run_suite build/asan
 unset ASAN_OPTIONS UBSAN_OPTIONS LSAN_OPTIONS
 
-# The end-to-end runs use the machine's print server and fixed display numbers: one test run at a
-# time takes them.
-exec 9>"${TMPDIR:-/tmp}/zindys-quorble-e2e.lock"
-flock 9
-# The real program keeps its settings between runs: the end-to-end runs keep theirs apart from the
-# user's, and start from the defaults.
-XDG_CONFIG_HOME=$(mktemp -d)
-export XDG_CONFIG_HOME
-trap 'rm -rf "$XDG_CONFIG_HOME"' EXIT
-for script in tests/e2e/*.sh tests/print/*.sh; do
-  [ -x "$script" ] || continue
-  echo "== $script"
-  "$script" build/test
-done
+echo "== waiting for the end-to-end runs"
+e2e_status=0
+wait "$e2e_pid" || e2e_status=$?
+cat "$e2e_log"
+[ "$e2e_status" -eq 0 ] || { echo "The end-to-end runs failed." >&2; exit 1; }
+
 # The sanitizer build runs the real program on an X server as well: a whole game from the keyboard,
 # and the order printed for real. The string checks stay off there: the toolkit's keyboard on X11
 # (libxkbcommon-x11) hands strndup a buffer without a terminating zero, which strndup allows.
+exec 9>"${TMPDIR:-/tmp}/zindys-quorble-e2e.lock"
+flock 9
+export XDG_CONFIG_HOME=$e2e_config
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export LSAN_OPTIONS="suppressions=$PWD/tests/sanitizer/lsan.supp:print_suppressions=0"

@@ -33,6 +33,7 @@ bool TKeyboardFocus::IsCommandCharacter(unsigned character) {
 
 std::vector<TKeyboardFocus::Spot> TKeyboardFocus::Spots() const {
   std::vector<Spot> spots;
+  spots.reserve(48);  // the largest puzzle's pieces and its buttons, in one allocation
   auto add = [&spots](Focus focus, const Place& place) {
     spots.push_back(Spot{focus, RectOf(place), PointOf(place)});
   };

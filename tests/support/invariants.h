@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <set>
 #include <string>
 
 #include "app/quorble_window.h"
@@ -12,18 +11,36 @@ namespace zq_test {
 
 inline constexpr int kFillOrder[8] = {0, 4, 3, 5, 2, 6, 1, 7};
 
+// The seven kinds or values met so far, without allocating: the checks run after every message of
+// thousands of games.
+class Seen {
+ public:
+  // False when `n` was met before.
+  bool Insert(int n) {
+    for (int i = 0; i < count_; ++i) {
+      if (seen_[i] == n) return false;
+    }
+    seen_[count_++] = n;
+    return true;
+  }
+
+ private:
+  int seen_[7] = {};
+  int count_ = 0;
+};
+
 // Empty string when every invariant holds, else what broke.
 inline std::string BrokenInvariant(const TQuorbleWindow& w) {
   auto hand = [&](const HandSlot (&h)[8], int used, const char* who) -> std::string {
     if (used < 0 || used > 7) return std::string(who) + ": slot count out of range";
-    std::set<int> kinds;
+    Seen kinds;
     for (int n = 1; n <= 7; ++n) {
       const HandSlot& s = h[kFillOrder[n]];
       const bool occupied = n <= used;
       if (occupied != (s.kind != 0)) return std::string(who) + ": occupied slots not the fill order";
       if (occupied && (s.count < 1 || s.count > 4)) return std::string(who) + ": bad count";
       if (!occupied && s.count != 0) return std::string(who) + ": count in an empty slot";
-      if (occupied && !kinds.insert(s.kind).second) return std::string(who) + ": kind twice";
+      if (occupied && !kinds.Insert(s.kind)) return std::string(who) + ": kind twice";
     }
     return {};
   };
@@ -40,10 +57,10 @@ inline std::string BrokenInvariant(const TQuorbleWindow& w) {
   if (inHands + 4 * (w.playerBooks + w.zindyBooks) != w.cardsDrawn) {
     return "cards in hands and books differ from cardsDrawn";
   }
-  std::set<int> values;
+  Seen values;
   for (int k = 1; k <= 7; ++k) {
     const CardKind& kind = w.cardKinds[k];
-    if (!values.insert(kind.addendA + kind.addendB).second) return "two kinds share a value";
+    if (!values.Insert(kind.addendA + kind.addendB)) return "two kinds share a value";
     if (w.valueTable[kind.valueIndex].value != kind.addendA + kind.addendB) return "bad valueIndex";
   }
   for (int j = 0; j <= 40; ++j) {
