@@ -139,6 +139,7 @@ class Screen {
 
 struct Launch {
   double screenMs = -1;                 // exec to the background on the screen
+  double peakMb = -1;                   // the program's peak resident memory by then
   std::string failure;
   std::map<std::string, double> marks;  // point -> ms on the monotonic clock
 };
@@ -168,6 +169,21 @@ void WriteMark(int fd, const char* point) {
   const int n = std::snprintf(line, sizeof line, "%s %lld\n", point,
                               (long long)ts.tv_sec * 1000000000LL + ts.tv_nsec);
   (void)!write(fd, line, std::size_t(n));
+}
+
+// VmHWM of /proc/PID/status; -1 when it cannot be read.
+double PeakResidentMb(pid_t pid) {
+  const std::string path = "/proc/" + std::to_string(pid) + "/status";
+  FILE* file = std::fopen(path.c_str(), "r");
+  if (!file) return -1;
+  char line[256];
+  double mb = -1;
+  while (std::fgets(line, sizeof line, file)) {
+    long kb = 0;
+    if (std::sscanf(line, "VmHWM: %ld kB", &kb) == 1) mb = double(kb) / 1024;
+  }
+  std::fclose(file);
+  return mb;
 }
 
 Launch Run(Screen& screen, const char* program, const std::vector<Probe>& probes, bool marks,
@@ -200,6 +216,7 @@ Launch Run(Screen& screen, const char* program, const std::vector<Probe>& probes
     if (xcb_window_t w = screen.NewSurfaceWindow()) window = w;
     if (window && screen.Shows(window, probes)) {
       launch.screenMs = NowMs();
+      launch.peakMb = PeakResidentMb(child);
       break;
     }
     usleep(250);  // looking costs the X server work too: leave it time for the program
@@ -310,8 +327,11 @@ int main(int argc, char** argv) {
   for (std::size_t p = 0; p < programs.size(); ++p) {
     std::vector<double> ms;
     for (const Launch& l : launches[p]) ms.push_back(l.screenMs);
-    std::printf("%s: median %.1f ms (quartiles %.1f-%.1f) over %d launches\n", name(p), Median(ms),
-                Quantile(ms, 0.25), Quantile(ms, 0.75), rounds);
+    std::vector<double> mb;
+    for (const Launch& l : launches[p]) mb.push_back(l.peakMb);
+    std::printf("%s: median %.1f ms (quartiles %.1f-%.1f) over %d launches; peak memory at the first "
+                "frame %.1f MB\n", name(p), Median(ms), Quantile(ms, 0.25), Quantile(ms, 0.75), rounds,
+                Median(mb));
   }
   for (std::size_t p = 0; p < yardstick; ++p) {
     for (std::size_t q = p + 1; q < programs.size(); ++q) {

@@ -245,6 +245,23 @@ void TDC::StretchBlt(int x, int y, int w, int h, TDC& source, int sx, int sy, in
   Blit<std::uint32_t>(dst, source, sx, sy, sw, sh, mirrorX, mirrorY, rop);
 }
 
+namespace {
+// A row of `out` combined with one of `in`, 16 bytes at a time: the masks of every sprite and
+// card flight go through here, and builds that do not vectorize on their own (unoptimized,
+// sanitized) would otherwise take and check one pixel at a time.
+template <class Pixel, class Op>
+void CombineRow(Pixel* out, const Pixel* in, int n, Op op) {
+  constexpr int kPerBlock = 16 / sizeof(Pixel);
+  using Block [[gnu::vector_size(16), gnu::aligned(alignof(Pixel)), gnu::may_alias]] = Pixel;
+  int i = 0;
+  for (; i + kPerBlock <= n; i += kPerBlock) {
+    auto* to = reinterpret_cast<Block*>(out + i);
+    *to = op(*to, *reinterpret_cast<const Block*>(in + i));
+  }
+  for (; i < n; ++i) out[i] = op(out[i], in[i]);
+}
+}  // namespace
+
 template <class Pixel>
 void TDC::Blit(const TRect& dst, TDC& source, int sx, int sy, int sw, int sh, bool mirrorX,
                bool mirrorY, std::uint32_t rop) {
@@ -266,15 +283,9 @@ void TDC::Blit(const TRect& dst, TDC& source, int sx, int sy, int sw, int sh, bo
   bool drew = false;
   auto combine = [rop](Pixel* out, const Pixel* in, int n) {
     switch (rop) {
-      case SRCAND:
-        for (int i = 0; i < n; ++i) out[i] &= in[i];
-        break;
-      case SRCPAINT:
-        for (int i = 0; i < n; ++i) out[i] |= in[i];
-        break;
-      default:
-        std::memcpy(out, in, std::size_t(n) * sizeof(Pixel));
-        break;
+      case SRCAND: CombineRow(out, in, n, [](auto a, auto b) { return a & b; }); break;
+      case SRCPAINT: CombineRow(out, in, n, [](auto a, auto b) { return a | b; }); break;
+      default: std::memcpy(out, in, std::size_t(n) * sizeof(Pixel)); break;
     }
   };
   if (!mirrorX && sw == dw) {
