@@ -1,6 +1,7 @@
 // Bitmaps, fonts, pens, cursors and the drawing of device contexts on 32-bit images.
 #include "platform/gdi.h"
 
+#include <QCursor>
 #include <QFile>
 #include <QFont>
 #include <QFontMetrics>
@@ -540,7 +541,9 @@ TCursor TCursor::Load(std::string_view resourceName) {
   if (!image.isNull()) {
     cursor.shape_ = Shape::Custom;
     cursor.name_ = std::string(resourceName);
-    cursor.image_ = std::make_shared<QPixmap>(QPixmap::fromImage(image));
+    // Made here once: a cursor made from a picture works out its mask, which the pointer's moves
+    // between the table's places would otherwise pay for at every change.
+    cursor.image_ = std::make_shared<QCursor>(QPixmap::fromImage(image), 0, 0);
     CountLive(Counted::Cursor, +1);
   }
   return cursor;

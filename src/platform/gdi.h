@@ -240,5 +240,5 @@ class TCursor {
   friend class TFrameWindow;
   Shape shape_ = Shape::None;
   std::string name_;
-  std::shared_ptr<void> image_;  // the cursor's picture (a QPixmap), shared with the widget
+  std::shared_ptr<void> image_;  // the window system's cursor (a QCursor), made once when loaded
 };

@@ -807,7 +807,7 @@ void TFrameWindow::SetCursor(const TCursor& cursor) {
   impl_->cursor = &cursor;
   if (!impl_->widget) return;
   if (cursor.GetShape() == TCursor::Shape::Custom) {
-    impl_->widget->setCursor(QCursor(*std::static_pointer_cast<QPixmap>(cursor.image_), 0, 0));
+    impl_->widget->setCursor(*std::static_pointer_cast<QCursor>(cursor.image_));
   } else {
     impl_->widget->setCursor(Qt::ArrowCursor);
   }
