@@ -5,7 +5,6 @@
 #include <QThreadPool>
 #include <charconv>
 
-#include "platform/sound_libs.h"
 #include "platform/window_impl.h"
 
 namespace platform {
@@ -27,7 +26,6 @@ TApplication::TApplication(std::string_view name) : name_(name) {
     QApplication::setQuitOnLastWindowClosed(false);
   }
   platform::StartupMark("toolkit");
-  platform::sound::StartLoading();
   // The toolkit's shared threads (the help viewer and printing start several) end as soon as
   // their work is done, instead of idling on for half a minute.
   QThreadPool::globalInstance()->setExpiryTimeout(0);

@@ -1,4 +1,4 @@
-// The sound libraries, loaded on a thread of their own while the window is made: SDL's audio
+// The sound libraries, loaded on a thread of their own once the window is on the screen: SDL's audio
 // (WAV parsing, format conversion, the devices without a sound server) and libpulse (the sound
 // server of the desktop, PulseAudio or PipeWire). Linking them would load some thirty shared
 // objects before main, on the path to the first frame.
@@ -37,8 +37,9 @@ struct Pulse {
 #undef ZQ_DECLARE
 
 // Starts the loading thread, and the player's, which connects to the sound server once the
-// libraries are there. It is started once the toolkit is up: loading beside the toolkit's own
-// start holds up both on the dynamic loader's lock.
+// libraries are there. It is started once the window's first frame is on the screen: loading
+// beside the toolkit's start or the first paint holds them up on the dynamic loader's lock and the
+// processor, and adds the libraries' memory to the first frame's.
 void StartLoading();
 // Starts the player's thread (sound.cpp), which waits for the libraries.
 void StartPlayer();

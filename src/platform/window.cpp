@@ -21,6 +21,7 @@
 
 #include "platform/answer.h"
 #include "platform/settings.h"
+#include "platform/sound_libs.h"
 #include "platform/resource_pixels.h"
 #include "platform/system.h"
 #include "platform/testing.h"
@@ -496,6 +497,10 @@ void WindowImpl::PushToScreen() {
     for (const QRect& r : dirty) shown += ToLogical(DeviceRect(layout, r), ratio);
     widget->repaint(shown);
     FlushDisplay();
+    // The sound libraries load once the first frame is on the screen: loading beside it would
+    // slow it down, and hold memory it does not need. The first clip waits for them if it must.
+    static const bool soundStarted = (sound::StartLoading(), true);
+    (void)soundStarted;
   }
   dirty = QRegion();
 }
