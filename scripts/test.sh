@@ -20,13 +20,30 @@ run_suite() {  # build dir
   background ctest --test-dir "$1" -j "$jobs" --output-on-failure --timeout 300
 }
 
+# Each phase ends with its wall-clock time and the processor time of what it ran (the shell's
+# `times`, read in this shell: a subshell has children of its own).
+phase_file=$(mktemp)
+phase() {  # name, command...
+  local name=$1 start=$SECONDS status=0 u0 s0 u1 s1
+  shift
+  times >"$phase_file"
+  { read -r _ && read -r u0 s0; } <"$phase_file"
+  "$@" || status=$?
+  times >"$phase_file"
+  { read -r _ && read -r u1 s1; } <"$phase_file"
+  echo "== $name: $((SECONDS - start)) s, $(awk -v u0="$u0" -v s0="$s0" -v u1="$u1" -v s1="$s1" '
+    function sec(t, part) { split(t, part, /[ms]/); return part[1] * 60 + part[2] }
+    BEGIN { printf "%.0f", sec(u1) + sec(s1) - sec(u0) - sec(s0) }') s of processor time"
+  return "$status"
+}
+
 # A warning fails the run (ZQ_WERROR=OFF scripts/test.sh lets a newer compiler's new warnings pass).
 werror=-DZQ_WERROR=${ZQ_WERROR:-ON}
 
 # One tree is the player's optimised build (the benchmarks in it warn at other places than the
 # sanitized tree) and the plain suite's.
 configure build/test -DCMAKE_BUILD_TYPE=Release "$werror"
-cmake --build build/test -j "$jobs"
+phase "the optimised build" cmake --build build/test -j "$jobs"
 
 # The end-to-end runs need only that tree, and spend most of their time waiting on the real clock:
 # they run beside the suites, one at a time, and report at the end. They use the machine's print
@@ -44,27 +61,27 @@ run_e2e() {
     echo "== $script"
     "$script" build/test || { echo "== $script FAILED"; exit 1; }
   done
+  echo "== the end-to-end runs ended $SECONDS s into the test command"
 }
 # A group of its own, so that a failed or interrupted run stops every process the scripts started.
 set -m
 run_e2e </dev/null >"$e2e_log" 2>&1 &
 e2e_pid=$!
 set +m
-trap 'kill -- -$e2e_pid 2>/dev/null || true; rm -rf "$e2e_log" "$e2e_config"' EXIT
+trap 'kill -- -$e2e_pid 2>/dev/null || true; rm -rf "$e2e_log" "$e2e_config" "$phase_file"' EXIT
 
-run_suite build/test
+phase "the plain suite" run_suite build/test
 
 configure build/asan -DCMAKE_BUILD_TYPE=Debug -DZQ_SANITIZE=ON -DZQ_BENCH=OFF "$werror"
-background cmake --build build/asan -j "$jobs"
+phase "the sanitized build" background cmake --build build/asan -j "$jobs"
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export LSAN_OPTIONS="suppressions=$PWD/tests/sanitizer/lsan.supp:print_suppressions=0"
-run_suite build/asan
+phase "the sanitized suite" run_suite build/asan
 unset ASAN_OPTIONS UBSAN_OPTIONS LSAN_OPTIONS
 
-echo "== waiting for the end-to-end runs"
 e2e_status=0
-wait "$e2e_pid" || e2e_status=$?
+phase "the rest of the end-to-end runs" wait "$e2e_pid" || e2e_status=$?
 cat "$e2e_log"
 [ "$e2e_status" -eq 0 ] || { echo "The end-to-end runs failed." >&2; exit 1; }
 
@@ -77,9 +94,13 @@ export XDG_CONFIG_HOME=$e2e_config
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export LSAN_OPTIONS="suppressions=$PWD/tests/sanitizer/lsan.supp:print_suppressions=0"
-for script in tests/e2e/keyboard.sh tests/print/real-print.sh; do
-  echo "== $script (sanitizers)"
-  "$script" build/asan
-done
+sanitized_e2e() {
+  local script
+  for script in tests/e2e/keyboard.sh tests/print/real-print.sh; do
+    echo "== $script (sanitizers)"
+    "$script" build/asan
+  done
+}
+phase "the end-to-end runs with the sanitizers" sanitized_e2e
 unset ASAN_OPTIONS UBSAN_OPTIONS LSAN_OPTIONS
 echo "All tests passed."
