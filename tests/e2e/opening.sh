@@ -18,6 +18,7 @@ e2e=opening first_display=90
 # shellcheck source=tests/e2e/virtual_display.bash
 source "$(dirname "$0")/virtual_display.bash"
 audio=$work/audio.raw
+disk_audio "$audio"
 
 now_ms() { date +%s%3N; }
 shot() { import -window root "png:$work/$1.png"; }
@@ -30,7 +31,7 @@ pixels() { convert "$work/$3.png" -crop "$1" +repage txt:- | { grep -i " $2" || 
 colour() { convert "$work/$3.png" -crop "1x1+$((wx + $1))+$((wy + $2))" +repage txt:- | tail -n 1 | awk '{print $3}'; }
 
 # Started from an empty folder: the clips are found beside the program, as when installed.
-(cd "$work" && SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$audio" QT_QPA_PLATFORM=xcb \
+(cd "$work" && SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$audio_pipe" QT_QPA_PLATFORM=xcb \
   exec "$program" --scale 1 >"$work/game.log" 2>&1) &
 game=$!
 
@@ -60,12 +61,16 @@ xdotool key Return
 gone "Enter Player Name" 10 || fail "the setup dialog did not close on Enter"
 
 echo "== the dealt table"
-# Books dealt into a hand are laid down, with Zindy's words, before the table is quiet.
-quiet=""
+# Books dealt into a hand are laid down, with Zindy's words, before the table is quiet. The deal
+# is heard first; the device is closed a second after the last sound, so a quiet second may add
+# nothing to the file at all.
+quiet="" heard=""
 for _ in $(seq 30); do
   from=$(audio_bytes)
   sleep 1
-  if [ "$(sound_after "$from")" -eq 0 ] && [ "$(audio_bytes)" -gt "$from" ]; then
+  if [ "$(sound_after "$from")" -gt 0 ]; then
+    heard=yes
+  elif [ -n "$heard" ]; then
     quiet=yes
     break
   fi

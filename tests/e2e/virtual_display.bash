@@ -7,9 +7,10 @@
 work=$(mktemp -d "/tmp/zq-${e2e:?}.XXXXXX")
 xvfb=""
 game=""
+audio_copier=""
 cleanup() {
   set +e
-  for pid in $game $xvfb; do
+  for pid in $game $audio_copier $xvfb; do
     kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
   done
   rm -rf "$work"
@@ -54,4 +55,23 @@ gone() {
     sleep 0.05
   done
   return 1
+}
+
+# SDL's disk driver writes its file anew each time the player opens the device, and the player
+# closes the device when nothing plays: the driver writes into a pipe instead, and everything it
+# ever wrote is collected in the file $1, one recording of the whole run. Sets $audio_pipe, for
+# SDL_DISKAUDIOFILE.
+disk_audio() {
+  audio_pipe=$work/disk-audio.pipe
+  mkfifo "$audio_pipe"
+  : >"$1"
+  python3 -c '
+import sys
+with open(sys.argv[2], "ab", buffering=0) as out:
+    while True:
+        with open(sys.argv[1], "rb", buffering=0) as pipe:
+            while chunk := pipe.read(1 << 16):
+                out.write(chunk)
+' "$audio_pipe" "$1" </dev/null >/dev/null 2>&1 &
+  audio_copier=$!
 }

@@ -24,11 +24,12 @@ e2e=whole-game first_display=110
 # shellcheck source=tests/e2e/virtual_display.bash
 source "$here/virtual_display.bash"
 audio=$work/audio.raw
+disk_audio "$audio"
 
 # Started from an empty folder, with a private runtime folder; the sound goes to SDL's disk
 # driver, in real time, where the player's ear reads it.
 mkdir -m 700 "$work/runtime"
-(cd "$work" && XDG_RUNTIME_DIR="$work/runtime" SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$audio" \
+(cd "$work" && XDG_RUNTIME_DIR="$work/runtime" SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$audio_pipe" \
   QT_QPA_PLATFORM=xcb exec "$program" --scale 1 >"$work/game.log" 2>&1) &
 game=$!
 
