@@ -1,6 +1,6 @@
 // Input: the places of the card table and of the puzzle screen, the pointer shapes over them,
-// Zindy reading a card on a right click, the keys of keyboard play and of the captions, and her
-// blinking on timer 1.
+// Zindy reading a card on a right click, the keys of keyboard play, of the captions and of the
+// sound, the window menu's commands, and her blinking on timer 1.
 #include "app/hit_map.h"
 #include "app/quorble_window.h"
 
@@ -35,6 +35,7 @@ const TResponseEntry<TQuorbleWindow> kResponseTable[] = {
        if (!TKeyboardFocus::IsCommandCharacter(m.param)) w.EvChar(m.param, 1, 0);
      }},
     {WM_TIMER, [](TQuorbleWindow& w, const TMessage& m) { w.EvTimer(m.param); }},
+    {WM_COMMAND, [](TQuorbleWindow& w, const TMessage& m) { w.EvCommand(m.param); }},
     {WM_ACTIVATE, [](TQuorbleWindow& w, const TMessage& m) { w.EvActivate(m.param, false, nullptr); }},
     {WM_DESTROY, [](TQuorbleWindow& w, const TMessage&) { w.EvDestroy(); }},
 };
@@ -126,18 +127,35 @@ void TQuorbleWindow::EvMouseMove(unsigned, const TPoint& point) {
 }
 
 void TQuorbleWindow::EvKeyDown(unsigned key, unsigned flags) {
-  // F2, not a letter: a child typing at random should not switch the captions off unawares.
-  if (key == VK_F2) {
-    if ((flags & KF_REPEAT) == 0) captions.Toggle();
-    return;
+  const bool repeat = (flags & KF_REPEAT) != 0;
+  switch (key) {
+    // F2, not a letter: a child typing at random should not switch the captions off unawares.
+    // The sound is another matter: a parent in a quiet room must find its key at once.
+    case VK_F2:
+      if (!repeat) captions.Toggle();
+      return;
+    case 'M':
+      if (!repeat) sound.Toggle();
+      return;
+    case VK_OEM_PLUS: sound.Step(+1); return;
+    case VK_OEM_MINUS: sound.Step(-1); return;
+    default: keyboard.KeyDown(key, flags);
   }
-  keyboard.KeyDown(key, flags);
+}
+
+void TQuorbleWindow::EvCommand(unsigned command) {
+  if (command == CM_SOUND) {
+    sound.Toggle();
+  } else if (command >= CM_VOLUME && command <= CM_VOLUME + 100) {
+    sound.SetVolume(int(command - CM_VOLUME));
+  }
 }
 
 void TQuorbleWindow::EvKeyUp(unsigned key) { keyboard.KeyUp(key); }
 
 void TQuorbleWindow::EvTimer(unsigned timerId) {
   if (timerId == kBlinkTimer) BlinkEyes();
+  if (timerId == TCaptions::kNoticeTimer) captions.EndNotice();
 }
 
 void TQuorbleWindow::FlushMouseMessages() { RemoveQueuedMouseMessages(); }

@@ -11,6 +11,7 @@
 #include "dialogs/records.h"
 #include "platform/owl.h"
 #include "view/captions.h"
+#include "view/sound_switch.h"
 
 class TPrintDC;
 
@@ -89,6 +90,7 @@ class TQuorbleWindow : public TFrameWindow {
   void EvKeyDown(unsigned key, unsigned flags);  // a virtual-key code; KF_SHIFT, KF_REPEAT
   void EvKeyUp(unsigned key);
   void EvTimer(unsigned timerId);
+  void EvCommand(unsigned command);  // CM_SOUND, CM_VOLUME + percent: the window's menu
   void EvActivate(unsigned active, bool minimized, TFrameWindow* other);
   void EvDestroy();
 
@@ -281,9 +283,11 @@ class TQuorbleWindow : public TFrameWindow {
   std::int32_t placedCount = 0;
   TBox pictureMouthRect[3];
 
-  // Ways in besides the mouse and the ears (app/keyboard_focus.cpp, view/captions.cpp).
+  // Ways in besides the mouse and the ears, and the sound switch (app/keyboard_focus.cpp,
+  // view/captions.cpp, view/sound_switch.cpp).
   TKeyboardFocus keyboard{*this};
   TCaptions captions{*this};
+  TSoundSwitch sound{*this};
 
  private:
   std::mt19937 random;

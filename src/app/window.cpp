@@ -156,6 +156,7 @@ void TQuorbleWindow::ReleaseResources() {
   FreeClips(puzzleMode ? 0 : 1);
   platform::WinHelp(*this, kHelpFile, HELP_QUIT, 2);
   KillTimer(kBlinkTimer);
+  KillTimer(TCaptions::kNoticeTimer);
   platform::ClipCursor(std::nullopt);
 }
 

@@ -78,6 +78,7 @@ constexpr unsigned WM_CLOSE = 0x0010;
 constexpr unsigned WM_KEYDOWN = 0x0100;
 constexpr unsigned WM_KEYUP = 0x0101;
 constexpr unsigned WM_CHAR = 0x0102;
+constexpr unsigned WM_COMMAND = 0x0111;
 constexpr unsigned WM_TIMER = 0x0113;
 constexpr unsigned WM_MOUSEFIRST = 0x0200;
 constexpr unsigned WM_MOUSEMOVE = 0x0200;
@@ -106,13 +107,23 @@ constexpr unsigned VK_APPS = 0x5D;  // the context-menu key
 constexpr unsigned VK_F1 = 0x70;
 constexpr unsigned VK_F2 = 0x71;
 constexpr unsigned VK_F11 = 0x7A;
+constexpr unsigned VK_OEM_PLUS = 0xBB;   // + or = (the main keyboard's or the keypad's)
+constexpr unsigned VK_OEM_MINUS = 0xBD;  // - (the main keyboard's or the keypad's)
 // Letters and digits come as their upper-case ASCII code ('A'..'Z', '0'..'9').
 constexpr std::uint32_t KF_SHIFT = 0x10000;
 constexpr std::uint32_t KF_REPEAT = 0x20000;  // WM_KEYDOWN of a key held down: the system's repeat
 constexpr std::uint32_t KF_KEYMASK = 0xFFFF;
 
-// One window message: `param` is the key code of WM_CHAR, the key of WM_KEYDOWN / WM_KEYUP, the timer id of WM_TIMER, the active
-// state of WM_ACTIVATE and the modifier keys of the mouse messages; `point` the mouse position.
+// Commands of WM_COMMAND, chosen in the window's menu: `param` is one of these; for CM_VOLUME plus
+// the volume chosen, 0 to 100 percent.
+constexpr std::uint32_t CM_SOUND = 0x1000;  // the sound on or off
+constexpr std::uint32_t CM_VOLUME = 0x2000;
+// The volumes the menu offers and + and - step through, softest first.
+constexpr int kVolumeLevelsPercent[] = {25, 50, 75, 100};
+
+// One window message: `param` is the key code of WM_CHAR, the key of WM_KEYDOWN / WM_KEYUP, the
+// timer id of WM_TIMER, the command of WM_COMMAND, the active state of WM_ACTIVATE and the
+// modifier keys of the mouse messages; `point` the mouse position.
 struct TMessage {
   unsigned message = 0;
   std::uint32_t param = 0;

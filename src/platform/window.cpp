@@ -365,6 +365,9 @@ unsigned VirtualKey(const QKeyEvent& event) {
     case Qt::Key_F1: return VK_F1;
     case Qt::Key_F2: return VK_F2;
     case Qt::Key_F11: return VK_F11;
+    case Qt::Key_Plus:
+    case Qt::Key_Equal: return VK_OEM_PLUS;
+    case Qt::Key_Minus: return VK_OEM_MINUS;
     default: return 0;
   }
 }

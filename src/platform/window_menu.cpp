@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "platform/settings.h"
+#include "platform/sound.h"
 #include "platform/window_impl.h"
 
 namespace platform {
@@ -23,6 +24,20 @@ bool FullScreen(const WindowImpl& w) { return w.widget && w.widget->isFullScreen
 bool Windowed(const WindowImpl& w) { return !FullScreen(w); }
 
 bool WholePixels(const WindowImpl& w) { return w.wholePixelsOnly; }
+
+// The sound is the game's to keep and to tell: the menu only hands it the command.
+bool Sound(const WindowImpl&) { return SoundOn(); }
+void ToggleSound(WindowImpl& w, bool) { w.Deliver(TMessage{WM_COMMAND, CM_SOUND, {}}); }
+void FillVolumes(WindowImpl& w, QMenu& volumes) {
+  for (const int percent : kVolumeLevelsPercent) {
+    QAction* item = volumes.addAction(QStringLiteral("%1%").arg(percent));
+    item->setCheckable(true);
+    item->setChecked(percent == SoundVolume());
+    QObject::connect(item, &QAction::triggered, &volumes, [&w, percent] {
+      w.Deliver(TMessage{WM_COMMAND, CM_VOLUME + std::uint32_t(percent), {}});
+    });
+  }
+}
 
 // The window's own sizes: the largest that fits the screen's work area, and every whole factor
 // that fits it.
@@ -58,6 +73,8 @@ const MenuEntry kMenu[] = {
     {"Picture size", 0, nullptr, nullptr, Windowed, FillSizes},
     {"Whole pixels only", 0, WholePixels,
      [](WindowImpl& w, bool on) { w.SetWholePixelsOnly(on); }, nullptr, nullptr},
+    {"Sound", Qt::Key_M, Sound, ToggleSound, nullptr, nullptr},
+    {"Volume (+ and -)", 0, nullptr, nullptr, nullptr, FillVolumes},
 };
 
 }  // namespace

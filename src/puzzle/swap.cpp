@@ -11,6 +11,8 @@ constexpr int kBetweenClicksMs = 200;
 constexpr int kFlashes = 4;
 constexpr int kFlashMs = 200;
 constexpr int kBackGameSpeakingMs = 2000;
+// The strip's word while the board flashes, before the picture speaks.
+constexpr const char* kSolvedWords = "You did it! The picture is whole again.";
 
 // The picture's mouth follows Zindy's: A B C B A C B C four times, then B A C B C; no clip
 // outlasts those 37 frames.
@@ -55,6 +57,7 @@ void AnimateSwap(TQuorbleWindow& w, int a, int b) {
 // says goodbye and a new card game is dealt.
 void Celebrate(TQuorbleWindow& w) {
   w.ShowHint();  // the whole picture, without the pieces' frames
+  w.captions.Spoken(kSolvedWords);
   auto boardFrame = [&](bool red) {
     w.DrawPieceFrame(w.boardLeft, w.boardTop, w.boardWidth, w.boardHeight, red);
   };

@@ -1,6 +1,8 @@
 // Captions: the words of every clip as it starts, and between moves whose move it is.
 #include "view/captions.h"
 
+#include <utility>
+
 #include "app/quorble_window.h"
 #include "game/turn_common.h"
 
@@ -48,19 +50,52 @@ TCaptions::TCaptions(TQuorbleWindow& window) : w_(window) {
 }
 
 void TCaptions::Spoken(int entry) {
+  if (view::ClipWords(entry).empty()) return;  // a sound without words leaves the line as it is
+  EndNotice();
   line_.Add(entry);
   Show(line_.Text());
 }
 
 void TCaptions::Spoken(std::string_view words) {
+  EndNotice();
   line_ = Line{};
   Show(std::string(words));
 }
 
+void TCaptions::Notice(std::string text) {
+  notice_ = std::move(text);
+  w_.SetTimer(kNoticeTimer, kNoticeMs);
+  Show(notice_);
+}
+
+void TCaptions::EndNotice() {
+  if (notice_.empty()) return;
+  notice_.clear();
+  w_.KillTimer(kNoticeTimer);
+}
+
+// Without sound the child learns from the strip alone what the puzzle wants of him.
+std::string TCaptions::PuzzleWaiting() const {
+  if (w_.hintShown) return "This is the whole picture. Let go to see your pieces again.";
+  if (w_.arrangedCount <= 1) return "Choose how many pieces: 4, 8, 16 or 32.";
+  for (int k = 1; k <= w_.pieceCount; ++k) {
+    if (w_.selected[k]) return "Now click the piece to swap it with.";
+  }
+  return "Click two pieces to swap them. Hold the hint to see the picture.";
+}
+
 void TCaptions::ShowWaiting() {
   line_ = Line{};
-  if (!w_.tableShown || w_.puzzleMode) {
+  if (!notice_.empty()) {
+    Show(notice_);
+    return;
+  }
+  if (!w_.tableShown) {
     Show("");
+    return;
+  }
+  if (w_.puzzleMode) {
+    Show(PuzzleWaiting());
     return;
   }
   std::string text = w_.playerTurn == 1 ? "Your turn" : "Zindy's turn";

@@ -170,6 +170,52 @@ TEST_F(PuzzlePlay, TheHintShowsTheWholePictureUntilTheButtonIsReleasedAnywhere) 
   EXPECT_EQ(At(Inside(1)), kMark);
 }
 
+// A child who cannot hear reads in the strip what to do next, at every step of a puzzle, and
+// what the picture says when it is whole.
+TEST_F(PuzzlePlay, TheStripSaysWhatToDoNowAndWhatIsSaidWhenThePuzzleIsSolved) {
+  constexpr const char* kChoose = "Choose how many pieces: 4, 8, 16 or 32.";
+  constexpr const char* kSwap = "Click two pieces to swap them. Hold the hint to see the picture.";
+  constexpr const char* kSecond = "Now click the piece to swap it with.";
+  constexpr const char* kHintHeld = "This is the whole picture. Let go to see your pieces again.";
+  struct Step {
+    const char* what;
+    std::function<void(PuzzlePlay&)> act;
+    const char* caption;
+  } steps[] = {
+      {"the puzzle opens whole",
+       [](PuzzlePlay& t) { t.window->Dispatch(TMessage{WM_MOUSEMOVE, 0, {300, 200}}); }, kChoose},
+      {"a click on the one piece, which has nothing to swap with",
+       [](PuzzlePlay& t) { t.ClickSlot(1); }, kChoose},
+      {"the same again", [](PuzzlePlay& t) { t.ClickSlot(1); }, kChoose},
+      {"four pieces", [](PuzzlePlay& t) { t.PressCount(4); }, kSwap},
+      {"one chosen", [](PuzzlePlay& t) { t.ClickSlot(2); }, kSecond},
+      {"the hint held", [](PuzzlePlay& t) { t.Click(kHint.x, kHint.y); }, kHintHeld},
+      {"the hint let go", [](PuzzlePlay& t) { t.Release(5, 5); }, kSecond},
+      {"a swap", [](PuzzlePlay& t) { t.ClickSlot(3); }, kSwap},
+      {"the other picture", [](PuzzlePlay& t) { t.Click(kNext.x, kNext.y); }, kSwap},
+  };
+  OpenPuzzle();
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.act(*this);
+    EXPECT_EQ(window->CaptionText(), step.caption);
+  }
+
+  // The last swap: the board flashes with the strip's word, then the picture speaks.
+  Arrange({2, 1, 3, 4});
+  std::vector<std::string> shown;
+  platform::test::SetIdleHook([&] {
+    const std::string& now = window->CaptionText();
+    if (shown.empty() || shown.back() != now) shown.push_back(now);
+  });
+  ClickSlot(1);
+  ClickSlot(2);
+  platform::test::SetIdleHook(nullptr);
+  EXPECT_EQ(shown, (std::vector<std::string>{kSecond, "You did it! The picture is whole again.",
+                                             "Let's go back and play with Zindy!"}));
+  EXPECT_EQ(window->puzzleMode, 0);
+}
+
 TEST_F(PuzzlePlay, TheArrowsStopAtTheFirstAndLastPictureAndTheFirstPressOfAPuzzleRedraws) {
   struct Step {
     TPoint button;

@@ -114,7 +114,7 @@ TEST(Captions, BuildUpEachSentenceAsItsClipsAreSaidAndThenTellWhoseTurnItIs) {
         {"3.wav", "You have a book of 3."},
         {"youwon.wav", "You won! Hooray!"},
         {"havefun.wav", "Have fun with the puzzle!"}},
-       ""},
+       "Choose how many pieces: 4, 8, 16 or 32."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
