@@ -2,11 +2,13 @@
 # The real program on a virtual X server against real sound servers, PulseAudio and PipeWire (with
 # its session manager, through its PulseAudio interface), each headless with a null sink whose
 # monitor is recorded: the greeting reaches the sink; the game's stream goes idle after the
-# opening; a server killed while Zindy reads a card leaves the game playing on silently; and
-# Zindy's voice comes back once the server is started again. Then a PulseAudio server stopped
-# (SIGSTOP) before the game starts, and a socket that takes connections and never answers: the
-# name dialog comes at its usual moment and answers a window manager's pings, and once the
-# stopped server goes on, Zindy is heard again.
+# opening; a server killed while Zindy reads a card leaves the game playing on silently; Zindy's
+# voice comes back once the server is started again; with the sound switched off (M) no stream is
+# kept, a card read aloud is silence at the sink and the caption strip says so for a moment; the
+# choice holds in the next run, M turns the voice on again, and two steps softer (-) halve it.
+# Then a PulseAudio server stopped (SIGSTOP) before the game starts, and a socket that takes
+# connections and never answers: the name dialog comes at its usual moment and answers a window
+# manager's pings, and once the stopped server goes on, Zindy is heard again.
 # Usage: tests/e2e/sound-servers.sh <build dir>
 # Needs Xvfb, xdotool, sox, pactl and parec; pipewire, wireplumber, pipewire-pulse, pw-record and
 # dbus-daemon for the PipeWire half. Starts every server itself and stops all it started.
@@ -18,7 +20,7 @@ ping_tool=$build/tests/robustness/wm_ping
 for built in "$program" "$ping_tool"; do
   [ -x "$built" ] || { echo "sound-servers: build $built first" >&2; exit 1; }
 done
-for tool in Xvfb xdotool sox pactl parec; do
+for tool in Xvfb xdotool sox pactl parec import compare; do
   command -v "$tool" >/dev/null || { echo "sound-servers: $tool is missing" >&2; exit 1; }
 done
 # shellcheck source=../support/sound_servers.sh
@@ -82,6 +84,7 @@ record_stop() {
 # The loudest sample of a recording, from 0 to 1.
 peak() { sox "$work/$1.wav" -n stat 2>&1 | awk '/Maximum amplitude/ { print $3 }'; }
 loud() { awk -v p="$(peak "$1")" 'BEGIN { exit !(p > 0.1) }'; }
+rms() { sox "$work/$1.wav" -n stat 2>&1 | awk '/RMS +amplitude/ { print $3 }'; }
 
 # The state of the game's stream at the server: corked, running, or none.
 stream_state() {
@@ -100,8 +103,10 @@ idle_within() {
 }
 alive() { kill -0 "$game" 2>/dev/null; }
 now_ms() { date +%s%3N; }
+# The game, with the settings of this server's run (a fresh run starts with the sound on).
 start_game() {
-  (cd "$work" && unset SDL_AUDIODRIVER && QT_QPA_PLATFORM=xcb exec "$program" --scale 1 >"$work/game.log" 2>&1) &
+  (cd "$work" && unset SDL_AUDIODRIVER && QT_QPA_PLATFORM=xcb \
+    XDG_CONFIG_HOME="$work/${kind// /-}/config" exec "$program" --scale 1 >"$work/game.log" 2>&1) &
   game=$!
 }
 # Starts the game and waits for its window and then the name dialog; sets main, dialog and
@@ -125,6 +130,30 @@ slowest_ping() {
 }
 usual_dialog_ms=""
 
+# open_game, recording the sink to $work/$1.wav meanwhile.
+start_recorded() {
+  record_start "$1"
+  open_game
+  record_stop
+}
+# Past the setup dialog to a quiet table.
+start_play() {
+  xdotool windowfocus --sync "$dialog" 2>/dev/null || true
+  xdotool key Return
+  # Books dealt into a hand are spoken before the table is quiet.
+  sleep 1
+  idle_within 15 || fail "Zindy did not fall silent after the deal"
+}
+# Slot 4 of the player's row is dealt first, so it holds a card to read aloud.
+read_card() { xdotool mousemove --window "$main" 315 413 click 3; }
+# The caption strip below the 632 x 453 picture, to $work/$1.png.
+strip() { import -window "$main" -crop 632x24+0+453 +repage "$work/$1.png"; }
+differs() { [ "$(compare -metric AE "$work/$1.png" "$work/$2.png" null: 2>&1)" != 0 ]; }
+key() {
+  xdotool windowfocus --sync "$main" 2>/dev/null || true
+  xdotool key "$@"
+}
+
 run() {
   kind=$1
   local dir=$work/$kind
@@ -141,18 +170,12 @@ run() {
   idle_within 3 || fail "the game's stream still plays 3 s after the greeting"
   pass "the stream is $(stream_state) after the opening"
 
-  xdotool windowfocus --sync "$dialog" 2>/dev/null || true
-  xdotool key Return
-  # Books dealt into a hand are spoken before the table is quiet.
-  sleep 1
-  idle_within 15 || fail "Zindy did not fall silent after the deal"
-
-  # Slot 4 of the player's row is dealt first, so it holds a card to read aloud.
-  xdotool mousemove --window "$main" 315 413 click 3
+  start_play
+  read_card
   sleep 0.3
   sound_server_kill
   sleep 1.5
-  xdotool mousemove --window "$main" 315 413 click 3
+  read_card
   sleep 1.5
   alive || fail "the game ended when the server was killed"
   [ -n "$(window "Zindy's Quorble V2.0" 2)" ] || fail "the window went when the server was killed"
@@ -160,11 +183,64 @@ run() {
 
   sound_server_start "$kind" "$dir" || fail "the server did not start again"
   record_start restarted
-  xdotool mousemove --window "$main" 315 413 click 3
+  read_card
   sleep 2
   record_stop
   loud restarted || fail "no sound after the server came back (peak $(peak restarted))"
   pass "Zindy's voice came back after the restart (peak $(peak restarted))"
+
+  strip waiting
+  key m
+  sleep 0.3
+  strip notice
+  differs notice waiting || fail "the caption strip did not change at M"
+  [ "$(stream_state)" = none ] || fail "the stream is $(stream_state) with the sound off"
+  record_start off
+  read_card
+  sleep 2.5
+  record_stop
+  loud off && fail "a card read with the sound off reached the sink (peak $(peak off))"
+  strip after
+  differs after waiting && fail "the notice stayed in the strip"
+  [ "$(stream_state)" = none ] || fail "a stream was opened with the sound off"
+  pass "sound off: no stream, silence at the sink (peak $(peak off)), a notice in the strip"
+
+  kill "$game" && wait "$game" 2>/dev/null || true
+  start_recorded silent
+  loud silent && fail "the greeting was heard in the run after M (peak $(peak silent))"
+  [ "$(stream_state)" = none ] || fail "the next run opened a stream with the sound off"
+  xdotool windowfocus --sync "$dialog" 2>/dev/null || true
+  xdotool key Return
+  # With no stream to watch, the strip tells when the deal's words are over: M twice leaves the
+  # sound off and shows the notice of the first run once the keys are handled.
+  key m m
+  for _ in $(seq 75); do
+    strip again
+    differs again notice || break
+    sleep 0.2
+  done
+  differs again notice && fail "the strip never said the sound was off in the next run"
+  key m
+  record_start on
+  read_card
+  sleep 2
+  record_stop
+  loud on || fail "no sound after M again (peak $(peak on))"
+  # Loudness compared on a stream that has played before: the first clip of a new stream may lose
+  # its first moments.
+  record_start full
+  read_card
+  sleep 2
+  record_stop
+  key minus minus
+  record_start softer
+  read_card
+  sleep 2
+  record_stop
+  awk -v a="$(rms softer)" -v b="$(rms full)" 'BEGIN { exit !(a > 0.4 * b && a < 0.6 * b) }' ||
+    fail "at 50% the loudness (RMS) is $(rms softer) against $(rms full)"
+  pass "kept for the next run; M again is heard (peak $(peak on))"
+  pass "at 50% the loudness (RMS) is $(rms softer) against $(rms full)"
 
   kill "$game" && wait "$game" 2>/dev/null || true
   game=""
