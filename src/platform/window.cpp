@@ -436,9 +436,9 @@ bool SurfaceWidget::event(QEvent* event) {
     impl_.ContinueRestore();
   }
   if (event->type() == QEvent::WindowActivate) {
-    impl_.Deliver(TMessage{WM_ACTIVATE, WA_ACTIVE, {}});
+    impl_.Activated(true);
   } else if (event->type() == QEvent::WindowDeactivate) {
-    impl_.Deliver(TMessage{WM_ACTIVATE, WA_INACTIVE, {}});
+    impl_.Activated(false);
   }
   return QWidget::event(event);
 }
@@ -490,6 +490,12 @@ void WindowImpl::Deliver(const TMessage& message) {
     it->second.tickPending = false;
   }
   owner.Dispatch(message);
+}
+
+void WindowImpl::Activated(bool now) {
+  if (active == now) return;
+  active = now;
+  Deliver(TMessage{WM_ACTIVATE, now ? WA_ACTIVE : WA_INACTIVE, {}});
 }
 
 void WindowImpl::PushToScreen() {
@@ -726,6 +732,12 @@ bool TFrameWindow::Create() {
   platform::WatchForOutsideDestruction(*widget, [this] {
     Dispatch(TMessage{WM_DESTROY, 0, {}});
     Destroy();
+  });
+  // A dialog that takes the focus before this window was ever active (the setup dialog, shown at
+  // the first paint) never deactivates it: the focus moving to any other window does.
+  platform::WindowImpl* impl = impl_.get();
+  QObject::connect(qApp, &QGuiApplication::focusWindowChanged, widget, [impl](QWindow* focus) {
+    if (focus) impl->Activated(impl->widget && focus == impl->widget->windowHandle());
   });
   QWindow* handle = widget->windowHandle();
   if (handle && !handle->isExposed()) {

@@ -147,6 +147,8 @@ class WindowImpl {
 
   void Post(const TMessage& message, int priority = Qt::NormalEventPriority);
   void Deliver(const TMessage& message);
+  // WM_ACTIVATE when the window becomes active or inactive, once per change.
+  void Activated(bool active);
   void PushToScreen();
   void OnVirtualTime(std::uint32_t now);
   // The picture's place follows the widget's size, the choice of whole pixels and whether
@@ -172,6 +174,7 @@ class WindowImpl {
   std::unique_ptr<Mailbox> mailbox;
   QPointer<SurfaceWidget> widget;
   bool destroyed = false;
+  std::optional<bool> active;  // unknown until the first change
   bool paintPending = false;
   const TCursor* cursor = nullptr;
   TRect focusMark{};

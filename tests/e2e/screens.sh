@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # The real program on a 1920 x 1080 screen with a window manager: the window as large as fits, the
-# picture filling it, F11 to full screen with the picture filling the height and the pointer held
-# on it, back again to the same place and size, the screen shrunk under the window (xrandr),
-# "--scale 2" with every game pixel a crisp 2 x 2 block, and full screen kept for the next run,
-# left for the window it would have started as. Then
-# under weston: headless (no seat) nothing is asked and nothing said; with a seat (weston's X11
-# back end on the same X server) a window leaves the pointer free, and full screen asks for it to
-# be held on the picture (the protocol log).
+# picture filling it, the pointer free while the setup dialog has the focus, F11 to full screen
+# with the picture filling the height and the pointer held on it, back again to the same place and
+# size, the screen shrunk under the window (xrandr), "--scale 2" with every game pixel a crisp
+# 2 x 2 block, and full screen kept for the next run, left for the window it would have started
+# as. Then under weston: headless (no seat) nothing is asked and nothing said; with a seat
+# (weston's X11 back end on the same X server) a window leaves the pointer free, and full screen
+# asks for it to be held on the picture (the protocol log).
 # Usage: tests/e2e/screens.sh [build dir]
 # Needs Xvfb, openbox, xdotool, xprop, xwininfo, xrandr and ImageMagick; weston for the Wayland part.
 set -euo pipefail
@@ -142,8 +142,22 @@ on_screen "$main" 1920 1080 || fail "the window's frame is not all on the screen
 echo "  client area ${W}x$H at ($X, $Y), its frame on the screen"
 read -r dw dh < <(xdotool getwindowgeometry "$dialog" | awk '/Geometry/ {split($2, s, "x"); print s[1], s[2]}')
 [ "$dw" -ge 800 ] && [ "$dh" -ge 500 ] || fail "the setup dialog is ${dw}x$dh: it did not grow with the picture"
+# The pointer is free while the setup dialog has the focus, and kept 5 pixels off the screen's
+# edges once the game's window has it. (Pushed in steps, as a mouse moves: Xvfb lets one diagonal
+# jump of thousands of pixels through.)
+push() { for _ in $(seq 20); do xdotool mousemove_relative -- "$1" "$2"; done; sleep 0.2; }
+xdotool mousemove 960 500
+sleep 0.2
+push -100 -100
+[ "$(pointer)" = "0,0" ] || fail "the pointer stopped at $(pointer) while the setup dialog was up"
 key "$dialog" Return
 sleep 2
+# The barriers hold a pointer in, not out: from the corner it comes in, and then stays.
+push 100 100
+[ "$(pointer)" = "1914,1074" ] || fail "after the setup dialog the pointer went to $(pointer)"
+push -100 -100
+[ "$(pointer)" = "5,5" ] || fail "after the setup dialog the pointer went to $(pointer)"
+echo "  the pointer is free under the setup dialog, held within (5,5)-(1914,1074) after it"
 import -window root "png:$work/window.png"
 # No black bars: the picture reaches the client area's left and right edges and its top.
 for at in "$X,$((Y + 300))" "$((X + W - 1)),$((Y + 300))" "$((X + W / 2)),$Y"; do
@@ -166,9 +180,7 @@ for at in "244,500" "1674,500" "960,0" "960,1079"; do
   [ "$(colour "$work/full.png" "${at%,*}" "${at#*,}")" != "#000000" ] || fail "full screen: ($at) is black"
 done
 # Held on the picture: pushed far to each corner, the pointer stops at the picture's edge (and at
-# the game's own clip 5 pixels inside the screen). (In steps, as a mouse moves: Xvfb lets one
-# diagonal jump of thousands of pixels through.)
-push() { for _ in $(seq 20); do xdotool mousemove_relative -- "$1" "$2"; done; sleep 0.2; }
+# the game's own clip 5 pixels inside the screen).
 xdotool mousemove 960 500
 sleep 0.2
 push -100 -100
