@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Builds the game if needed and starts it on the user's display.
+# Builds the game if needed, puts it in the desktop's menu for the user who runs this (a desktop
+# entry and icons under the user's data folder, pointing at this build) and starts it on the
+# user's display. Options are the game's own (--scale N, --fullscreen, --windowed).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
@@ -30,4 +32,12 @@ if ! cmake --build "$build" --target zindys-quorble zq_data 2>&1 | tee "$log" | 
   grep -v '^\[[0-9]*/[0-9]*\] ' "$log" >&2
   exit 1
 fi
-exec "$build/zindys-quorble"
+program=$PWD/$build/zindys-quorble
+
+# In the desktop's menu from now on: a child's game is started from there, not from a terminal.
+if entry=$(scripts/desktop-entry.sh "$program"); then
+  echo "Zindy's Quorble is now in your desktop's menu (Education, Games): $entry starts $program"
+else
+  echo "Zindy's Quorble could not be put in your desktop's menu; scripts/play.sh starts it again."
+fi
+exec "$program" "$@"

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # The installed program: `cmake --install` into a scratch prefix and a .deb through CPack, the
 # desktop entry and AppStream metadata validated, and the installed binary started from an
-# unrelated working directory, where it must find its clips (Zindy's greeting is not silent).
+# unrelated working directory, where it must find its clips (Zindy's greeting is not silent); and
+# the desktop entry of a user who played from a build folder, started as the desktop starts it.
 # Usage: tests/e2e/install.sh <build dir>
 set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
 build=$(cd "${1:?usage: $0 <build dir>}" && pwd)
 work=$(mktemp -d /tmp/zq-install.XXXXXX)
 xvfb=""
@@ -58,4 +60,29 @@ kill -0 "$game" 2>/dev/null || { cat "$work/game.log"; fail "the installed progr
 # Any sample away from zero: the greeting was read from the installed data.
 loudest=$(od -An -v -td2 -w2 "$work/audio.raw" | awk '{ v = $1 < 0 ? -$1 : $1; if (v > m) m = v } END { print m + 0 }')
 [ "$loudest" -gt 500 ] || fail "the greeting was silent: the installed clips were not found"
+kill "$game" && wait "$game" 2>/dev/null || true
+game=""
+
+# The desktop entry scripts/play.sh leaves for a user with a fresh home, for a build in a folder
+# whose name the entry must quote: valid, and its Exec, as the desktop runs it, starts the game.
+odd=$work/'a "quoted" $HOME `folder` \ here'
+mkdir -p "$odd"
+cp "$build/zindys-quorble" "$odd/"
+export HOME=$work/home
+mkdir -p "$HOME"
+entry=$(env -u XDG_DATA_HOME "$here/../../scripts/desktop-entry.sh" "$odd/zindys-quorble")
+[ "$entry" = "$HOME/.local/share/applications/zindys-quorble.desktop" ] || fail "the entry went to $entry"
+[ -s "$HOME/.local/share/icons/hicolor/48x48/apps/zindys-quorble.png" ] || fail "no icon beside the entry"
+desktop-file-validate "$entry" | grep -v '^.*: hint:' && fail "the user's desktop entry does not validate"
+mkdir -m 700 "$work/runtime"
+SDL_AUDIODRIVER=dummy XDG_RUNTIME_DIR=$work/runtime gio launch "$entry" >"$work/launch.log" 2>&1 ||
+  { cat "$work/launch.log"; fail "the desktop could not start the user's entry"; }
+for _ in $(seq 100); do
+  game=$(xdotool search --onlyvisible --name "^Zindy's Quorble V2.0\$" getwindowpid 2>/dev/null || true)
+  [ -n "$game" ] && break
+  sleep 0.05
+done
+[ -n "$game" ] || fail "the user's entry started no game"
+[ "$(readlink "/proc/$game/exe")" = "$odd/zindys-quorble" ] ||
+  fail "the entry started $(readlink "/proc/$game/exe"), not the build it names"
 echo "install: passed"
