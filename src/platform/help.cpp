@@ -1,9 +1,10 @@
 // The help engine: a help file's name stands for our HTML document help/<name>.html, shown in a
-// text browser window of its own. Quitting closes that window.
+// text browser window of its own. Quitting closes that window, and so do Escape and Ctrl+W.
 #include "platform/help.h"
 
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QPointer>
 #include <QScreen>
 #include <QScrollBar>
@@ -20,6 +21,20 @@ namespace platform {
 namespace {
 
 constexpr int kViewerWidth = 640, kViewerHeight = 600, kMarginPx = 12;
+
+// Escape and Ctrl+W close the viewer, as they close a desktop's other document windows.
+class CloseKeys : public QObject {
+ public:
+  using QObject::QObject;
+  bool eventFilter(QObject* target, QEvent* event) override {
+    if (event->type() != QEvent::KeyPress) return false;
+    const auto* key = static_cast<QKeyEvent*>(event);
+    const bool close = (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier) ||
+                       (key->key() == Qt::Key_W && key->modifiers() == Qt::ControlModifier);
+    if (close) static_cast<QWidget*>(target)->close();
+    return close;
+  }
+};
 
 // The one viewer; the user may close it, which deletes it.
 QPointer<QTextBrowser>& Viewer() {
@@ -65,6 +80,7 @@ QTextBrowser& OpenViewer() {
     viewer->setOpenExternalLinks(false);
     viewer->setOpenLinks(true);
     viewer->document()->setDocumentMargin(kMarginPx);
+    viewer->installEventFilter(new CloseKeys(viewer));
   }
   return *viewer;
 }

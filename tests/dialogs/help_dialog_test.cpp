@@ -1,6 +1,7 @@
 // The help button's dialog: its remembered choice, its three actions, the close box; the help
-// viewer; the about box.
+// viewer and the keys that close it; the about box.
 #include <QApplication>
+#include <QKeyEvent>
 #include <QScrollBar>
 #include <QTextBrowser>
 #include <cstring>
@@ -108,6 +109,33 @@ TEST_F(HelpDialog, HelpOpensTheViewerAtItsContentsAndQuitClosesIt) {
   boxAnswer = IDYES;
   EXPECT_TRUE(window->CanClose());
   EXPECT_EQ(Viewer(), nullptr);
+}
+
+TEST_F(HelpDialog, EscapeAndControlWCloseTheViewerAndOtherKeysDoNot) {
+  struct Case {
+    const char* what;
+    int key;
+    Qt::KeyboardModifiers modifiers;
+    bool closes;
+  } cases[] = {
+      {"Escape", Qt::Key_Escape, Qt::NoModifier, true},
+      {"Ctrl+W", Qt::Key_W, Qt::ControlModifier, true},
+      {"W alone", Qt::Key_W, Qt::NoModifier, false},
+      {"Shift+Escape", Qt::Key_Escape, Qt::ShiftModifier, false},
+      {"Page Down", Qt::Key_PageDown, Qt::NoModifier, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    window->ShowHelpFile();
+    QTextBrowser* viewer = Viewer();
+    ASSERT_NE(viewer, nullptr);
+    QKeyEvent press(QEvent::KeyPress, c.key, c.modifiers);
+    QApplication::sendEvent(viewer, &press);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(Viewer() == nullptr, c.closes);
+  }
+  window->ShowHelpFile();
+  EXPECT_NE(Viewer(), nullptr) << "a closed viewer opens again";
 }
 
 TEST_F(HelpDialog, AMissingHelpDocumentIsReportedInTheViewer) {

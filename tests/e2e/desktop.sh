@@ -2,7 +2,8 @@
 # The real program on a small 640 x 480 X screen, treated as desktops treat it: started with
 # standard error closed and a sound card that is not there (ALSA complains on the closed
 # descriptor), the hidden message's box with its empty title, the help viewer on a screen smaller
-# than the viewer (and the toolkit's pooled threads it keeps busy, which must end), and the main
+# than the viewer (and the toolkit's pooled threads it keeps busy, which must end) and closed with
+# Escape, and the main
 # window destroyed by another program (as docks and session tools do), after which the game must
 # end by itself.
 # Usage: tests/e2e/desktop.sh <build dir>   Needs Xvfb, xdotool and xprop.
@@ -71,6 +72,15 @@ eval "$(xdotool getwindowgeometry --shell "$viewer")"
 [ "$X" -ge 0 ] && [ "$Y" -ge 0 ] && [ $((X + WIDTH)) -le 640 ] && [ $((Y + HEIGHT)) -le 480 ] ||
   fail "the viewer (${WIDTH}x$HEIGHT at $X,$Y) does not lie inside the 640 x 480 screen"
 echo "  ok: the viewer is ${WIDTH}x$HEIGHT at $X,$Y"
+xdotool windowfocus --sync "$viewer" key Escape 2>/dev/null || true
+gone "Zindy's Quorble Help" 3 || fail "Escape did not close the help viewer"
+xdotool mousemove --window "$main" 34 423 click 1
+help=$(window "Help" 10)
+[ -n "$help" ] || fail "the help button opened no dialog the second time"
+click_units "$help" 76 75 143 97   # OK: the help choice is kept
+viewer=$(window "Zindy's Quorble Help" 10)
+[ -n "$viewer" ] || fail "no help viewer the second time"
+echo "  ok: Escape closes the viewer, and it opens again"
 # Opening the viewer keeps several of the toolkit's pooled threads busy; none may idle on.
 pooled() { cat /proc/"$game"/task/*/comm 2>/dev/null | grep -c '^Thread (pooled)' || true; }
 for _ in $(seq 40); do [ "$(pooled)" -eq 0 ] && break; sleep 0.05; done
