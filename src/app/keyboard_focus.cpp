@@ -13,6 +13,7 @@ using namespace hit_map;
 
 namespace {
 
+constexpr int kInsidePieceFrames = 5;  // a piece's frame (2 pixels) and its chosen edging (3)
 constexpr int kHelpEntry = 7;  // entries of the puzzle's buttons in the hit map
 constexpr int kBackEntry = 8;
 static_assert(kPuzzleButtons[kHelpEntry].button == PuzzleButton::Help);
@@ -40,8 +41,11 @@ std::vector<TKeyboardFocus::Spot> TKeyboardFocus::Spots() const {
   if (w_.puzzleMode) {
     for (int k = 1; k <= w_.pieceCount; ++k) {
       const TPoint at = w_.boardSlot[k];
+      // The mark stands inside the piece's frame and the edging of a chosen piece, so a piece
+      // chosen with the keyboard still shows that it is.
       add({Target::Piece, k},
-          Place{at.x, at.x + w_.pieceWidth - 1, at.y, at.y + w_.pieceHeight - 1});
+          Place{at.x + kInsidePieceFrames, at.x + w_.pieceWidth - 1 - kInsidePieceFrames,
+                at.y + kInsidePieceFrames, at.y + w_.pieceHeight - 1 - kInsidePieceFrames});
     }
     for (int b = 0; b < int(std::size(kPuzzleButtons)); ++b) {
       add({Target::Button, b}, kPuzzleButtons[b].place);

@@ -280,19 +280,29 @@ void SurfaceWidget::paintEvent(QPaintEvent* event) {
     impl_.scaler.Render(impl_.surface, inPicture, scaled);
     painter.drawImage(r.topLeft(), scaled, QRect(QPoint(0, 0), r.size()));
   }
-  if (!impl_.focusMark.IsEmpty()) {
-    // Yellow edged with black inside the marked rectangle: it shows on the green table, on the
-    // white cards and on the puzzle's picture alike.
-    const TRect& m = impl_.focusMark;
-    const QRectF outer = DeviceRect(layout, QRect(m.left, m.top, m.Width(), m.Height()));
-    const double s = layout.scale;
+  if (!impl_.focusMark.IsEmpty() || !impl_.chosenMarks.empty()) {
     painter.save();
     painter.setClipRect(layout.picture);
     painter.setBrush(Qt::NoBrush);
-    painter.setPen(QPen(Qt::black, 5.0 * s, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
-    painter.drawRect(outer.adjusted(2.5 * s, 2.5 * s, -2.5 * s, -2.5 * s));
-    painter.setPen(QPen(QColor(255, 255, 0), 3.0 * s, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
-    painter.drawRect(outer.adjusted(2.5 * s, 2.5 * s, -2.5 * s, -2.5 * s));
+    // A band of `width` game pixels whose outer edge lies `inset` game pixels inside `r`.
+    const double s = layout.scale;
+    auto band = [&](const TRect& r, double inset, double width, const QColor& colour) {
+      const QRectF outer = DeviceRect(layout, QRect(r.left, r.top, r.Width(), r.Height()));
+      const double middle = (inset + width / 2) * s;
+      painter.setPen(QPen(colour, width * s, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+      painter.drawRect(outer.adjusted(middle, middle, -middle, -middle));
+    };
+    // Inside the place's own 2-pixel frame: white, then black.
+    for (const TRect& chosen : impl_.chosenMarks) {
+      band(chosen, 2, 2, Qt::white);
+      band(chosen, 4, 1, Qt::black);
+    }
+    // Yellow between two black lines of 2 pixels: the yellow shows on the table, the cards and
+    // dark pictures, the black on the yellow buttons and the white cards.
+    if (!impl_.focusMark.IsEmpty()) {
+      band(impl_.focusMark, 0, 7, Qt::black);
+      band(impl_.focusMark, 2, 3, QColor(255, 255, 0));
+    }
     painter.restore();
   }
   if (!layout.strip.isEmpty() && asked.intersects(layout.strip)) PaintStrip(painter);
@@ -877,6 +887,26 @@ void TFrameWindow::SetFocusMark(const TRect& rect) {
 }
 
 const TRect& TFrameWindow::FocusMark() const { return impl_->focusMark; }
+
+void TFrameWindow::SetChosenMark(const TRect& rect, bool chosen) {
+  auto& marks = impl_->chosenMarks;
+  const auto it = std::find(marks.begin(), marks.end(), rect);
+  if (chosen == (it != marks.end())) return;
+  if (chosen) {
+    marks.push_back(rect);
+  } else {
+    marks.erase(it);
+  }
+  if (impl_->widget) impl_->widget->update(impl_->layout.picture);
+}
+
+void TFrameWindow::ClearChosenMarks() {
+  if (impl_->chosenMarks.empty()) return;
+  impl_->chosenMarks.clear();
+  if (impl_->widget) impl_->widget->update(impl_->layout.picture);
+}
+
+const std::vector<TRect>& TFrameWindow::ChosenMarks() const { return impl_->chosenMarks; }
 
 void TFrameWindow::SetCaptionText(std::string_view text) {
   if (impl_->captionText == text) return;

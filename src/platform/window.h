@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/gdi.h"
 #include "platform/types.h"
@@ -116,6 +117,11 @@ class TFrameWindow {
   // the picture with one line of Latin-1 text (hidden while captions are off).
   void SetFocusMark(const TRect& rect);
   const TRect& FocusMark() const;
+  // Chosen places (a piece picked for a swap), each edged inside with a white and a black line
+  // so that the choice shows on a picture of any colour; the focus mark is drawn over them.
+  void SetChosenMark(const TRect& rect, bool chosen);
+  void ClearChosenMarks();
+  const std::vector<TRect>& ChosenMarks() const;
   void SetCaptionText(std::string_view text);
   const std::string& CaptionText() const;
   void SetCaptionsShown(bool shown);

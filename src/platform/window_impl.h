@@ -178,6 +178,7 @@ class WindowImpl {
   bool paintPending = false;
   const TCursor* cursor = nullptr;
   TRect focusMark{};
+  std::vector<TRect> chosenMarks;
   std::string captionText;
   bool captionsShown = true;
   Layout layout;

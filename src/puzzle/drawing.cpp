@@ -11,6 +11,7 @@ constexpr int kFramePenWidth = 2;
 }  // namespace
 
 void TQuorbleWindow::DrawPuzzleBackground() {
+  ClearChosenMarks();
   TWindowDC dc(*this);
   TMemoryDC memory(dc);
   if (memory.SelectObject(bmpPuzzleBackground)) {
@@ -45,9 +46,12 @@ void TQuorbleWindow::DrawPieceFrame(int x, int y, int w, int h, bool isSelected)
   dc.LineTo(x, y + h - 1);
   dc.LineTo(x, y + 1);
   dc.RestorePen(previous);
+  // A red line alone is lost on a red picture: the window edges it to show the choice.
+  SetChosenMark(TRect{x, y, x + w, y + h}, isSelected);
 }
 
 void TQuorbleWindow::ShowHint() {
+  ClearChosenMarks();  // the picture covers every frame
   TWindowDC dc(*this);
   TMemoryDC memory(dc);
   if (memory.SelectObject(bmpPicture[picture])) {

@@ -21,6 +21,7 @@ constexpr const char* kHelpPieces[] = {
 
 void TQuorbleWindow::BackToGame() {
   puzzleMode = 0;
+  ClearChosenMarks();
   NewGame();
   // The completion's clip may still be playing out of the puzzle set's memory.
   platform::PlaySound(nullptr, 0);

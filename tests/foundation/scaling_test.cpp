@@ -13,9 +13,10 @@
 #include <QMouseEvent>
 #include <QScreen>
 #include <cmath>
-#include <cstdio>
-#include <string>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "platform/settings.h"
@@ -300,7 +301,8 @@ TEST(Scaling, ThePictureIsDrawnInWholeBlocksWithTheMarkAndCaptionsOverItOnly) {
   // The mark: yellow within the marked slot, edged with black; the surface under it untouched.
   EXPECT_EQ(image.pixel(70 * 3 + 7, 400 * 3) & 0xFFFFFF, 0xFFFF00u);
   EXPECT_EQ(image.pixel(70 * 3 + 1, 400 * 3) & 0xFFFFFF, 0x000000u);
-  EXPECT_EQ(image.pixel(70 * 3 + 16, 400 * 3) & 0xFFFFFF, 0x008000u);
+  EXPECT_EQ(image.pixel(70 * 3 + 16, 400 * 3) & 0xFFFFFF, 0x000000u);
+  EXPECT_EQ(image.pixel(70 * 3 + 22, 400 * 3) & 0xFFFFFF, 0x008000u);
   EXPECT_EQ(image.pixel(69 * 3 + 2, 400 * 3) & 0xFFFFFF, 0x008000u);
   EXPECT_EQ(shown.window.SurfacePixel(70, 400), 0x008000u);
   EXPECT_EQ(shown.window.SurfacePixel(71, 400), 0x008000u);
@@ -379,6 +381,58 @@ TEST(Scaling, WholePixelsOnlyShowsTheLargestWholeFactorCentredOnBlack) {
   EXPECT_EQ(shown.window.Impl().layout.picture, QRect(61, 46, 1264, 906));
   shown.window.Impl().SetWholePixelsOnly(false);
   EXPECT_NEAR(shown.window.PictureScale(), 1046.0 / 477, 1e-9);
+}
+
+// Across the left side of a marked place, game pixel by game pixel at factor 2: the chosen edging
+// (white, then black, inside the place's own frame), and the focus mark (black, yellow, black)
+// drawn over it; on every colour of the pictures some of each stands out.
+TEST(Scaling, TheMarkAndTheChosenEdgingShowOnEveryColourAndTheMarkLiesOverTheEdging) {
+  constexpr TRect kPlace{100, 100, 200, 180};
+  struct Case {
+    const char* what;
+    bool chosen, marked;
+    std::vector<std::uint32_t> across;  // game pixels 0..8 inside the place; 0: the surface's
+  } cases[] = {
+      {"the mark alone", false, true, {0, 0, 0xFFFF00, 0xFFFF00, 0xFFFF00, 0, 0, 1, 1}},
+      {"a chosen place", true, false, {1, 1, 0xFFFFFF, 0xFFFFFF, 0, 1, 1, 1, 1}},
+      {"both, the mark inside the edging", true, true, {1, 1, 0xFFFFFF, 0xFFFFFF, 0, 0, 0,
+                                                        0xFFFF00, 0xFFFF00}},
+  };
+  const std::uint32_t colours[] = {0xFFFF00, 0x000000, 0xFFFFFF, 0xFF0000, 0x0000FF, 0x008000};
+  auto contrast = [](std::uint32_t a, std::uint32_t b) {
+    auto luma = [](std::uint32_t c) {
+      return (299 * int(c >> 16 & 0xFF) + 587 * int(c >> 8 & 0xFF) + 114 * int(c & 0xFF)) / 1000;
+    };
+    return std::abs(luma(a) - luma(b));
+  };
+  for (const Case& c : cases) {
+    for (const std::uint32_t colour : colours) {
+      SCOPED_TRACE(std::string(c.what) + " on " + std::to_string(colour));
+      Shown shown(WindowSize(2, true));
+      {
+        TWindowDC dc(shown.window);
+        dc.FillRect(TRect{0, 0, kSurfaceWidth, kSurfaceHeight},
+                    RGB(colour >> 16, colour >> 8 & 0xFF, colour & 0xFF));
+      }
+      // The mark stands 5 pixels inside a chosen place, as on a puzzle piece.
+      if (c.chosen) shown.window.SetChosenMark(kPlace, true);
+      if (c.marked) {
+        const int in = c.chosen ? 5 : 0;
+        shown.window.SetFocusMark(
+            TRect{kPlace.left + in, kPlace.top + in, kPlace.right - in, kPlace.bottom - in});
+      }
+      const QImage image = shown.widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+      int best = 0;
+      for (int i = 0; i < int(c.across.size()); ++i) {
+        const std::uint32_t expected = c.across[i] == 1 ? colour : c.across[i];
+        const std::uint32_t seen = image.pixel((kPlace.left + i) * 2 + 1, 140 * 2) & 0xFFFFFF;
+        EXPECT_EQ(seen, expected) << "game pixel " << i;
+        best = std::max(best, contrast(seen, colour));
+      }
+      EXPECT_GE(best, 120) << "nothing of it stands out (in luminance, 0 to 255)";
+      EXPECT_EQ(shown.window.SurfacePixel(kPlace.left + 3, 140), colour) << "drawn into the surface";
+    }
+  }
 }
 
 TEST(Scaling, FullScreenHoldsThePointerOnThePictureAndF11SwitchesBackExactly) {

@@ -125,8 +125,9 @@ TEST_F(Focus, GoesOverThePuzzleAndBackToTheTable) {
 
   Press(VK_RETURN);  // four pieces: slots 1, 2 above 3, 4
   ASSERT_EQ(t.w.pieceCount, 4);
-  const TRect piece1{41, 47, 317, 207}, piece2{316, 47, 592, 207};
-  const TRect piece3{41, 206, 317, 366}, piece4{316, 206, 592, 366};
+  // A piece's mark stands inside its frame and the edging it gets when chosen: 5 pixels in.
+  const TRect piece1{46, 52, 312, 202}, piece2{321, 52, 587, 202};
+  const TRect piece3{46, 211, 312, 361}, piece4{321, 211, 587, 361};
   struct Step {
     unsigned key;
     unsigned flags;

@@ -182,6 +182,54 @@ TEST(KeyPress, F1AndEscapeAreTheScreensHelpAndWayOut) {
   }
 }
 
+// A piece chosen by a key or a click keeps its frame and edging around the mark; the edging goes
+// when the frame is drawn blue again (the swap, a redraw after the hint) or leaves the screen.
+TEST(KeyPress, AChosenPieceShowsItIsChosenUnderTheMark) {
+  GameTable t;
+  t.Answer("Do you want to go back to Zindy?", IDYES);
+  OpenPuzzle(t);
+  t.Click(TPoint{68, 430});  // four pieces
+  auto slot = [&](int k) {
+    const TPoint at = t.w.boardSlot[k];
+    return TRect{at.x, at.y, at.x + t.w.pieceWidth, at.y + t.w.pieceHeight};
+  };
+  auto centre = [&](int k) {
+    return TPoint{(slot(k).left + slot(k).right) / 2, (slot(k).top + slot(k).bottom) / 2};
+  };
+  auto post = [&](unsigned message, TPoint at) {
+    platform::test::Post(t.w, TMessage{message, 0, at});
+    platform::test::ProcessMessages();
+  };
+  using Marks = std::vector<TRect>;
+
+  Key(t.w, VK_TAB);
+  ASSERT_TRUE(ArrowTo(t.w, centre(2)));
+  Key(t.w, VK_RETURN);
+  EXPECT_EQ(t.w.selected[2], 1);
+  EXPECT_EQ(t.w.ChosenMarks(), Marks{slot(2)});
+  const TRect mark = t.w.FocusMark();
+  EXPECT_EQ(mark, (TRect{slot(2).left + 5, slot(2).top + 5, slot(2).right - 5, slot(2).bottom - 5}))
+      << "inside the frame (2 pixels) and the edging (3)";
+  EXPECT_EQ(t.w.SurfacePixel(slot(2).left + 20, slot(2).top), 0xFF0000u) << "the red frame is drawn";
+
+  post(WM_LBUTTONDOWN, TPoint{300, 430});  // the hint covers the frames
+  EXPECT_EQ(t.w.ChosenMarks(), Marks{});
+  post(WM_LBUTTONUP, TPoint{5, 5});  // frames come back blue, the choice is kept for the next click
+  EXPECT_EQ(t.w.ChosenMarks(), Marks{});
+  EXPECT_EQ(t.w.selected[2], 1);
+
+  t.Click(centre(3));  // the swap
+  EXPECT_EQ(t.w.ChosenMarks(), Marks{});
+  t.Click(centre(1));
+  EXPECT_EQ(t.w.ChosenMarks(), Marks{slot(1)});
+  t.Click(centre(1));
+  EXPECT_EQ(t.w.ChosenMarks(), Marks{});
+  t.Click(centre(4));
+  Key(t.w, VK_ESCAPE);  // back to Zindy
+  ASSERT_FALSE(t.w.puzzleMode);
+  EXPECT_EQ(t.w.ChosenMarks(), Marks{});
+}
+
 TEST(KeyPress, YesToTheQuitQuestionAskedByEnterQuits) {
   GameTable t;
   LayHands(t);
