@@ -83,7 +83,9 @@ constexpr DialogTemplate kTemplates[] = {
     {101, "Enter Player Name", kDialogStyle, 18, 18, 288, 171, kSetupControls,
      std::size(kSetupControls)},
     {104, "Help", kDialogStyle, 18, 18, 143, 97, kHelpControls, std::size(kHelpControls)},
-    {102, "Registration Screen", kDialogStyle, 7, 16, 294, 227, kOrderControls,
+    // 297 wide, not 294: the shipping frame ends at 297, and would lose its right border and the
+    // end of its last line.
+    {102, "Registration Screen", kDialogStyle, 7, 16, 297, 227, kOrderControls,
      std::size(kOrderControls)},
 };
 

@@ -63,6 +63,9 @@ TEST_F(Dialogs, LayoutIsTheTemplateInDialogUnitsOfTheSystemFont) {
                 (TSize{Units(layout->width, q, 16), Units(layout->height, base.charHeight, 8)}));
       for (std::size_t i = 0; i < layout->controlCount; ++i) {
         const platform::ControlTemplate& c = layout->controls[i];
+        // Frames and labels too: nothing runs past the dialog's edges, where it would be cut.
+        EXPECT_LE(c.x + c.width, layout->width) << "control " << i << " \"" << c.text << "\"";
+        EXPECT_LE(c.y + c.height, layout->height) << "control " << i << " \"" << c.text << "\"";
         if (c.id == platform::kNoId) continue;
         const TRect r = d.ControlRect(c.id);
         EXPECT_EQ(r.left, Units(c.x, q, 16)) << c.id;
