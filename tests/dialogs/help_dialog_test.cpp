@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QScrollBar>
+#include <QSettings>
 #include <QTextBrowser>
 #include <cstring>
 #include <filesystem>
@@ -136,6 +137,24 @@ TEST_F(HelpDialog, EscapeAndControlWCloseTheViewerAndOtherKeysDoNot) {
   }
   window->ShowHelpFile();
   EXPECT_NE(Viewer(), nullptr) << "a closed viewer opens again";
+}
+
+// The help tells a parent where the settings are kept: the very file the game keeps them in.
+TEST_F(HelpDialog, TheDocumentNamesTheFileTheSettingsAreKeptIn) {
+  window->ShowHelpFile();
+  QTextBrowser* viewer = Viewer();
+  ASSERT_NE(viewer, nullptr);
+  const QString text = viewer->toPlainText();
+  const QString file = QSettings(QSettings::IniFormat, QSettings::UserScope,
+                                 QStringLiteral("zindys-quorble"), QStringLiteral("zindys-quorble"))
+                           .fileName();
+  ASSERT_TRUE(file.endsWith("/.config/zindys-quorble/zindys-quorble.ini") ||
+              qEnvironmentVariableIsSet("XDG_CONFIG_HOME"))
+      << file.toStdString();
+  EXPECT_TRUE(text.contains("~/.config/zindys-quorble/zindys-quorble.ini"));
+  for (const char* key : {"F2", "M ", "F11", "Shift+F10", "Escape"}) {
+    EXPECT_TRUE(text.contains(QString::fromLatin1(key))) << key;
+  }
 }
 
 TEST_F(HelpDialog, AMissingHelpDocumentIsReportedInTheViewer) {
