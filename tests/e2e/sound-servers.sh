@@ -4,11 +4,11 @@
 # monitor is recorded: the greeting reaches the sink; the game's stream goes idle after the
 # opening; a server killed while Zindy reads a card leaves the game playing on silently; Zindy's
 # voice comes back once the server is started again; with the sound switched off (M) no stream is
-# kept, a card read aloud is silence at the sink and the caption strip says so for a moment; the
-# choice holds in the next run, M turns the voice on again, and two steps softer (-) halve it.
-# Then a PulseAudio server stopped (SIGSTOP) before the game starts, and a socket that takes
-# connections and never answers: the name dialog comes at its usual moment and answers a window
-# manager's pings, and once the stopped server goes on, Zindy is heard again.
+# kept, a card read aloud is silence at the sink and the caption strip says so for a moment; and
+# (with PulseAudio) the choice holds in the next run, M turns the voice on again, and two steps
+# softer (-) halve it. Then a PulseAudio server stopped (SIGSTOP) before the game starts, and a
+# socket that takes connections and never answers: the name dialog comes at its usual moment and
+# answers a window manager's pings, and once the stopped server goes on, Zindy is heard again.
 # Usage: tests/e2e/sound-servers.sh <build dir>
 # Needs Xvfb, xdotool, sox, pactl and parec; pipewire, wireplumber, pipewire-pulse, pw-record and
 # dbus-daemon for the PipeWire half. Starts every server itself and stops all it started.
@@ -206,6 +206,14 @@ run() {
   pass "sound off: no stream, silence at the sink (peak $(peak off)), a notice in the strip"
 
   kill "$game" && wait "$game" 2>/dev/null || true
+  game=""
+  # What is kept and how loud a clip plays are the game's own, whatever the server: one is enough.
+  if [ "$kind" = pulseaudio ]; then next_run; fi
+  sound_server_stop
+}
+
+# The run after M: silent from the start, M again heard, two steps softer half as loud.
+next_run() {
   start_recorded silent
   loud silent && fail "the greeting was heard in the run after M (peak $(peak silent))"
   [ "$(stream_state)" = none ] || fail "the next run opened a stream with the sound off"
@@ -241,10 +249,8 @@ run() {
     fail "at 50% the loudness (RMS) is $(rms softer) against $(rms full)"
   pass "kept for the next run; M again is heard (peak $(peak on))"
   pass "at 50% the loudness (RMS) is $(rms softer) against $(rms full)"
-
   kill "$game" && wait "$game" 2>/dev/null || true
   game=""
-  sound_server_stop
 }
 
 # A stalled server at start: $1 says how (a stopped PulseAudio, or a socket that never answers).
