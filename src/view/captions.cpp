@@ -1,4 +1,5 @@
-// Captions: the words of every clip as it starts, and between moves whose move it is.
+// Captions: the words of every clip as it starts; between moves whose move it is, or on the
+// puzzle what to do now; and for a moment the word about a setting just changed.
 #include "view/captions.h"
 
 #include <utility>
