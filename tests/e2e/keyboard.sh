@@ -59,7 +59,7 @@ to_zindy() {
     keys Up Up Up
     for _ in 1 2 3; do
       capture
-      [ "$(pixel 244 85)" = "255 255 0" ] && return 0
+      [ "$(pixel 246 85)" = "255 255 0" ] && return 0  # the yellow of the mark on Zindy
       [ "$(pixel 5 5)" = "255 0 0" ] && return 0  # the puzzle is up: no Zindy there
       sleep 0.05
     done
