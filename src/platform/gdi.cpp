@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QScreen>
+#include <qpa/qplatformscreen.h>
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -475,12 +476,14 @@ int TWindowDC::GetDeviceCaps(int index) const {
 TScreenDC::TScreenDC() = default;
 TScreenDC::~TScreenDC() = default;
 int TScreenDC::GetDeviceCaps(int index) const {
+  // The screen's own pixels: at a fractional scale the toolkit's logical size, multiplied back,
+  // can come out a pixel more than the screen has.
   const QScreen* screen = QGuiApplication::primaryScreen();
-  const QRect geometry = screen ? screen->geometry() : QRect(0, 0, 640, 480);
-  const double ratio = screen ? screen->devicePixelRatio() : 1.0;
+  const QRect geometry =
+      screen && screen->handle() ? screen->handle()->geometry() : QRect(0, 0, 640, 480);
   switch (index) {
-    case HORZRES: return int(geometry.width() * ratio);
-    case VERTRES: return int(geometry.height() * ratio);
+    case HORZRES: return geometry.width();
+    case VERTRES: return geometry.height();
     default: return TDC::GetDeviceCaps(index);
   }
 }
