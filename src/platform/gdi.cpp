@@ -476,14 +476,19 @@ int TWindowDC::GetDeviceCaps(int index) const {
 TScreenDC::TScreenDC() = default;
 TScreenDC::~TScreenDC() = default;
 int TScreenDC::GetDeviceCaps(int index) const {
-  // The screen's own pixels: at a fractional scale the toolkit's logical size, multiplied back,
-  // can come out a pixel more than the screen has.
+  // On X11 the screen's own pixels: at a fractional scale the toolkit's logical size, multiplied
+  // back, can come out a pixel more than the screen has.
   const QScreen* screen = QGuiApplication::primaryScreen();
-  const QRect geometry =
-      screen && screen->handle() ? screen->handle()->geometry() : QRect(0, 0, 640, 480);
+  if (screen && screen->handle() && QGuiApplication::platformName() == QLatin1String("xcb")) {
+    const QRect native = screen->handle()->geometry();
+    if (index == HORZRES) return native.width();
+    if (index == VERTRES) return native.height();
+  }
+  const QRect geometry = screen ? screen->geometry() : QRect(0, 0, 640, 480);
+  const double ratio = screen ? screen->devicePixelRatio() : 1.0;
   switch (index) {
-    case HORZRES: return geometry.width();
-    case VERTRES: return geometry.height();
+    case HORZRES: return int(geometry.width() * ratio);
+    case VERTRES: return int(geometry.height() * ratio);
     default: return TDC::GetDeviceCaps(index);
   }
 }
