@@ -325,9 +325,10 @@ if command -v weston >/dev/null &&
   grep -q 'confine_pointer' "$work/game.log" && fail "Wayland: in a window the pointer was confined"
   stop
   echo "  in a window: no confinement asked, the pointer left the window"
-  # In full screen it is held on the picture: 1264 x 906 centred with the strip below it.
+  # In full screen it is held on the picture, filling the output's height with the strip below
+  # it: 1325 x 950 of 1400 x 1000, centred across.
   start_wayland wayland-seat --fullscreen
-  held='wl_region@[0-9]*\.add(68, 23, 1264, 906)'
+  held='wl_region@[0-9]*\.add(37, 0, 1325, 950)'
   for _ in $(seq 100); do grep -q "$held" "$work/game.log" && break; sleep 0.1; done
   grep -q "$held" "$work/game.log" || fail "Wayland: full screen asked for no confinement on the picture"
   grep -q "$confinement" "$work/game.log" || fail "Wayland: no pointer confinement was asked for"
