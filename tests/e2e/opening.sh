@@ -70,7 +70,7 @@ for _ in $(seq 30); do
   sleep 1
   if [ "$(sound_after "$from")" -gt 0 ]; then
     heard=yes
-  elif [ -n "$heard" ]; then
+  elif [ -n "$heard" ] || [ "$(audio_bytes)" -eq "$from" ]; then
     quiet=yes
     break
   fi
@@ -95,11 +95,15 @@ done
 echo "== a right click on a card"
 from=$(audio_bytes)
 # Slot 4 of the player's row is the first to be dealt, so it holds a card.
-xdotool mousemove --window "$main" 315 413 click 3
-sleep 0.5
-shot reading
-sleep 2.5
-said=$(sound_after "$from")
+# A deal without a book is silent, so the cards may still be flying: a click then is thrown away.
+for _ in 1 2 3 4 5; do
+  xdotool mousemove --window "$main" 315 413 click 3
+  sleep 0.5
+  shot reading
+  sleep 2.5
+  said=$(sound_after "$from")
+  [ "$said" -gt 0 ] && break
+done
 [ "$said" -gt 0 ] || fail "Zindy read the card in silence"
 
 echo "== the stop button"
