@@ -505,7 +505,9 @@ void WindowImpl::Deliver(const TMessage& message) {
 void WindowImpl::Activated(bool now) {
   if (active == now) return;
   active = now;
-  Deliver(TMessage{WM_ACTIVATE, now ? WA_ACTIVE : WA_INACTIVE, {}});
+  // Sent, not posted: it reaches the window at once, even while a handler waits, so the pointer
+  // is held or freed as the focus moves and not seconds later, when a long action is over.
+  if (!destroyed) owner.Dispatch(TMessage{WM_ACTIVATE, now ? WA_ACTIVE : WA_INACTIVE, {}});
 }
 
 void WindowImpl::PushToScreen() {

@@ -65,6 +65,8 @@ window() {
   done
   echo "$id"
 }
+# The id of a visible window whose title is exactly $1, now.
+shown() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1 || true; }
 # The client size of window $1 as WxH, once it has stayed the same for a moment.
 size() {
   local before="" now
@@ -150,8 +152,18 @@ xdotool mousemove 960 500
 sleep 0.2
 push -100 -100
 [ "$(pointer)" = "0,0" ] || fail "the pointer stopped at $(pointer) while the setup dialog was up"
-key "$dialog" Return
-sleep 2
+# Enter leaves the dialog (pressed again if the dialog was not yet taking keys), and the game's
+# window has the focus back before the pointer is pushed.
+for _ in 1 2 3; do
+  key "$dialog" Return
+  for _ in $(seq 40); do [ -z "$(shown "Enter Player Name")" ] && break; sleep 0.05; done
+  [ -z "$(shown "Enter Player Name")" ] && break
+done
+[ -z "$(shown "Enter Player Name")" ] || fail "Enter did not close the setup dialog"
+for _ in $(seq 100); do [ "$(xdotool getactivewindow 2>/dev/null)" = "$main" ] && break; sleep 0.05; done
+[ "$(xdotool getactivewindow 2>/dev/null)" = "$main" ] ||
+  fail "the game's window did not get the focus back after the setup dialog"
+sleep 0.5
 # The barriers hold a pointer in, not out: from the corner it comes in, and then stays.
 push 100 100
 [ "$(pointer)" = "1914,1074" ] || fail "after the setup dialog the pointer went to $(pointer)"
@@ -166,8 +178,10 @@ for at in "$X,$((Y + 300))" "$((X + W - 1)),$((Y + 300))" "$((X + W / 2)),$Y"; d
 done
 
 echo "== F11: full screen"
+# A key pressed while the game acts (the deal, Zindy's words) takes effect once the action is over:
+# each wait for F11 below allows for that.
 key "$main" F11
-for _ in $(seq 40); do fullscreen "$main" && [ "$(size "$main")" = "1920x1080" ] && break; sleep 0.1; done
+for _ in $(seq 150); do fullscreen "$main" && [ "$(size "$main")" = "1920x1080" ] && break; sleep 0.1; done
 fullscreen "$main" || fail "F11 did not make the window full screen"
 [ "$(size "$main")" = "1920x1080" ] || fail "the full-screen window is $(size "$main")"
 import -window root "png:$work/full.png"
@@ -191,7 +205,7 @@ echo "  1920x1080, the picture filling the height, the pointer held within (244,
 
 echo "== F11 again: the window where and as it was"
 key "$main" F11
-for _ in $(seq 40); do ! fullscreen "$main" && [ "$(placed "$main")" = "$X $Y $W $H" ] && break; sleep 0.1; done
+for _ in $(seq 150); do ! fullscreen "$main" && [ "$(placed "$main")" = "$X $Y $W $H" ] && break; sleep 0.1; done
 fullscreen "$main" && fail "F11 did not leave full screen"
 [ "$(placed "$main")" = "$X $Y $W $H" ] || fail "after full screen the window is at $(placed "$main"), not $X $Y $W $H"
 on_screen "$main" 1920 1080 || fail "after full screen the frame is off the screen"
@@ -224,7 +238,7 @@ convert "$work/picture.png" -sample 50% -sample 200% "$work/blocks.png"
 differ=$(compare -metric AE "$work/picture.png" "$work/blocks.png" null: 2>&1 || true)
 [ "$differ" = "0" ] || fail "$differ pixels of the picture are not in whole 2 x 2 blocks"
 key "$main" F11
-for _ in $(seq 40); do fullscreen "$main" && break; sleep 0.1; done
+for _ in $(seq 150); do fullscreen "$main" && break; sleep 0.1; done
 fullscreen "$main" || fail "F11 did not make the window full screen"
 stop
 grep -q "fullScreen=1" "$work/config/zindys-quorble/zindys-quorble.ini" ||
@@ -232,7 +246,7 @@ grep -q "fullScreen=1" "$work/config/zindys-quorble/zindys-quorble.ini" ||
 start
 main=$(window "Zindy's Quorble V2.0" 20)
 [ -n "$main" ] || fail "the main window did not appear the next time"
-for _ in $(seq 40); do fullscreen "$main" && break; sleep 0.1; done
+for _ in $(seq 150); do fullscreen "$main" && break; sleep 0.1; done
 fullscreen "$main" || fail "the next run did not start full screen"
 dialog=$(window "Enter Player Name" 20)
 [ -n "$dialog" ] || fail "the setup dialog did not appear in full screen"
@@ -240,7 +254,7 @@ key "$dialog" Return
 sleep 1
 echo "== started full screen, F11: the window it would have started as, its frame on the screen"
 key "$main" F11
-for _ in $(seq 40); do ! fullscreen "$main" && on_screen "$main" 1920 1080 && break; sleep 0.1; done
+for _ in $(seq 150); do ! fullscreen "$main" && on_screen "$main" 1920 1080 && break; sleep 0.1; done
 fullscreen "$main" && fail "F11 did not leave full screen"
 on_screen "$main" 1920 1080 || fail "the frame is off the screen after F11: $(placed "$main")"
 read -r _ _ w h < <(placed "$main")

@@ -184,7 +184,7 @@ class PaintCounter : public QObject {
 
 // A wait in a handler, on the real clock: the toolkit repaints what was exposed and runs its own
 // timers meanwhile, but the game's timer tick, paint and a posted key wait for the handler's end,
-// and then come once each.
+// and then come once each. Activation is not held: the window hears of it as the focus moves.
 TEST(Wait, AnswersTheWindowSystemWhileTheGamesMessagesWait) {
   platform::test::UseRealClock();
   {
@@ -196,6 +196,7 @@ TEST(Wait, AnswersTheWindowSystemWhileTheGamesMessagesWait) {
     w.Impl().widget->installEventFilter(&counter);
     bool toolkitTimer = false;
     QTimer::singleShot(5, [&] { toolkitTimer = true; });
+    QTimer::singleShot(10, [&] { w.Impl().Activated(!w.Impl().active.value_or(false)); });
     w.Impl().widget->update();  // as when another window uncovers part of ours
     w.SetTimer(1, 20);
     w.Invalidate();
@@ -204,7 +205,9 @@ TEST(Wait, AnswersTheWindowSystemWhileTheGamesMessagesWait) {
     while (std::int32_t(platform::GetTickCount() - end) < 0) platform::IdleUntil(end);
     EXPECT_TRUE(toolkitTimer);
     EXPECT_GT(counter.paints, 0);
-    EXPECT_TRUE(w.got.empty());
+    ASSERT_EQ(w.got.size(), 1u);
+    EXPECT_EQ(w.got[0].message, unsigned(WM_ACTIVATE));
+    w.got.clear();
     w.SetTimer(1, 3600000);  // no further tick while the held ones are delivered, however slowly
     platform::test::ProcessMessages();
     EXPECT_EQ(w.Count(WM_TIMER), 1);
