@@ -526,6 +526,12 @@ void WindowImpl::PushToScreen() {
   dirty = QRegion();
 }
 
+void WindowImpl::UpdateOnScreen(const TRect& rect) {
+  if (!widget || rect.IsEmpty()) return;
+  widget->update(ToLogical(DeviceRect(layout, QRect(rect.left, rect.top, rect.Width(), rect.Height())),
+                           widget->devicePixelRatioF()));
+}
+
 QSize WindowImpl::DeviceSize() const {
   if (!widget) return {};
   // At a fractional scale the toolkit's backing store, a whole number of logical pixels, can be
@@ -881,11 +887,11 @@ void TFrameWindow::Dispatch(const TMessage& message) { Find(message); }
 void TFrameWindow::SetFocusMark(const TRect& rect) {
   const TRect shown = rect.IsEmpty() ? TRect{} : rect;
   if (impl_->focusMark == shown) return;
+  // Only the places left and taken are drawn again: at a fractional scale on a large screen the
+  // whole picture is costly, and the mark moves at every key.
+  impl_->UpdateOnScreen(impl_->focusMark);
   impl_->focusMark = shown;
-  if (impl_->widget) {
-    impl_->widget->update(
-        platform::ToLogical(impl_->layout.picture, impl_->widget->devicePixelRatioF()));
-  }
+  impl_->UpdateOnScreen(shown);
 }
 
 const TRect& TFrameWindow::FocusMark() const { return impl_->focusMark; }
@@ -899,13 +905,12 @@ void TFrameWindow::SetChosenMark(const TRect& rect, bool chosen) {
   } else {
     marks.erase(it);
   }
-  if (impl_->widget) impl_->widget->update(impl_->layout.picture);
+  impl_->UpdateOnScreen(rect);
 }
 
 void TFrameWindow::ClearChosenMarks() {
-  if (impl_->chosenMarks.empty()) return;
+  for (const TRect& rect : impl_->chosenMarks) impl_->UpdateOnScreen(rect);
   impl_->chosenMarks.clear();
-  if (impl_->widget) impl_->widget->update(impl_->layout.picture);
 }
 
 const std::vector<TRect>& TFrameWindow::ChosenMarks() const { return impl_->chosenMarks; }

@@ -150,6 +150,8 @@ class WindowImpl {
   // WM_ACTIVATE when the window becomes active or inactive, once per change.
   void Activated(bool active);
   void PushToScreen();
+  // Repaints the device pixels that show the game pixels of `rect` (a mark drawn there).
+  void UpdateOnScreen(const TRect& rect);
   void OnVirtualTime(std::uint32_t now);
   // The picture's place follows the widget's size, the choice of whole pixels and whether
   // captions are shown.

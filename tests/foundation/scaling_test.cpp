@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QScreen>
 #include <cmath>
 #include <cstdint>
@@ -432,6 +433,63 @@ TEST(Scaling, TheMarkAndTheChosenEdgingShowOnEveryColourAndTheMarkLiesOverTheEdg
       EXPECT_GE(best, 120) << "nothing of it stands out (in luminance, 0 to 255)";
       EXPECT_EQ(shown.window.SurfacePixel(kPlace.left + 3, 140), colour) << "drawn into the surface";
     }
+  }
+}
+
+// What the toolkit is asked to repaint.
+class Repaints : public QObject {
+ public:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) region += static_cast<QPaintEvent*>(event)->region();
+    return false;
+  }
+  QRegion region;
+};
+
+// A mark that comes, moves or goes repaints the places it leaves and takes, and not the whole
+// picture: at a fraction on a large screen that is the costly part of a frame.
+TEST(Scaling, AMarkRepaintsThePlacesItLeavesAndTakesOnly) {
+  static constexpr TRect kA{100, 100, 200, 180}, kB{300, 200, 360, 260};
+  struct Case {
+    const char* what;
+    void (*before)(Recorder&);
+    void (*change)(Recorder&);
+    std::vector<TRect> places;
+  } cases[] = {
+      {"the focus mark moved", [](Recorder& w) { w.SetFocusMark(kA); },
+       [](Recorder& w) { w.SetFocusMark(kB); }, {kA, kB}},
+      {"the focus mark taken away", [](Recorder& w) { w.SetFocusMark(kA); },
+       [](Recorder& w) { w.SetFocusMark(TRect{}); }, {kA}},
+      {"a place chosen", [](Recorder&) {}, [](Recorder& w) { w.SetChosenMark(kB, true); }, {kB}},
+      {"a place no longer chosen", [](Recorder& w) { w.SetChosenMark(kB, true); },
+       [](Recorder& w) { w.SetChosenMark(kB, false); }, {kB}},
+      {"every chosen mark cleared",
+       [](Recorder& w) {
+         w.SetChosenMark(kA, true);
+         w.SetChosenMark(kB, true);
+       },
+       [](Recorder& w) { w.ClearChosenMarks(); }, {kA, kB}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Shown shown(WindowSize(2.26, true));
+    const Layout& layout = shown.window.Impl().layout;
+    ASSERT_EQ(layout.whole, 0);
+    c.before(shown.window);
+    platform::test::ProcessMessages();
+    Repaints repaints;
+    shown.widget->installEventFilter(&repaints);
+    c.change(shown.window);
+    platform::test::ProcessMessages();
+    shown.widget->removeEventFilter(&repaints);
+    QRegion places;
+    for (const TRect& r : c.places) {
+      places += platform::DeviceRect(layout, QRect(r.left, r.top, r.Width(), r.Height()));
+    }
+    EXPECT_TRUE((places - repaints.region).isEmpty()) << "a place of the mark was not repainted";
+    long area = 0;
+    for (const QRect& r : repaints.region) area += long(r.width()) * r.height();
+    EXPECT_LT(area, long(layout.picture.width()) * layout.picture.height() / 4);
   }
 }
 
