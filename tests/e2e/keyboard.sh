@@ -156,22 +156,9 @@ quit=$(window "Quit" 10)
 [ -n "$quit" ] || fail "Escape on the table asked nothing"
 xdotool windowfocus --sync "$quit" 2>/dev/null || true
 keys Return
-for message in 1 2 3; do
-  box=$(window "Order Zindy's Quorble" 10)
-  [ -n "$box" ] || fail "closing message $message did not appear"
-  xdotool windowfocus --sync "$box" 2>/dev/null || true
-  keys Return
-  gone "Order Zindy's Quorble" 5 || true
-done
-status=""
-for _ in $(seq 100); do
-  if ! kill -0 "$game" 2>/dev/null; then
-    wait "$game" && status=0 || status=$?
-    break
-  fi
-  sleep 0.05
-done
-[ -n "$status" ] || fail "the program did not end after the closing messages"
+answer_until_end "Order Zindy's Quorble"
+[ -n "$status" ] || fail "the program did not end after the closing messages ($answered answered)"
+[ "$answered" -eq 3 ] || fail "$answered closing messages came, not 3"
 game=""
 [ "$status" -eq 0 ] || fail "the program ended with status $status"
 echo "keyboard: passed (a whole game in $presses presses, $took s at $rate ticks a millisecond)"

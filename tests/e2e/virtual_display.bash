@@ -57,6 +57,31 @@ gone() {
   return 1
 }
 
+# Answers with Enter every box titled $1 that comes before the program $game ends (a box that
+# stays, its key lost while it was opening, is answered again), waiting up to 20 s for the end.
+# Sets `answered` to the boxes answered and `status` to the program's exit status, or to nothing
+# if it is still running.
+answer_until_end() {
+  local last="" since=0 box
+  answered=0
+  status=""
+  for _ in $(seq 400); do
+    if ! kill -0 "$game" 2>/dev/null; then
+      wait "$game" && status=0 || status=$?
+      return 0
+    fi
+    box=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1 || true)
+    if [ -n "$box" ] && { [ "$box" != "$last" ] || [ $((SECONDS - since)) -ge 2 ]; }; then
+      [ "$box" = "$last" ] || answered=$((answered + 1))
+      last=$box
+      since=$SECONDS
+      xdotool windowfocus --sync "$box" 2>/dev/null || true
+      xdotool key Return
+    fi
+    sleep 0.05
+  done
+}
+
 # SDL's disk driver writes its file anew each time the player opens the device, and the player
 # closes the device when nothing plays: the driver writes into a pipe instead, and everything it
 # ever wrote is collected in the file $1, one recording of the whole run. Sets $audio_pipe, for
