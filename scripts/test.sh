@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: once plainly on the player's optimised
 # build, once under AddressSanitizer + UndefinedBehaviorSanitizer, and the end-to-end runs of the
-# real program after them. Every build treats a warning as an error.
+# real program beside them. Every build treats a warning as an error.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh test
@@ -12,8 +12,15 @@ configure() {  # build dir, extra cmake flags...
   shift
   cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
 }
-# The suites and the sanitized build yield the cores to anything else the machine runs.
-background() { nice -n 19 "$@"; }
+# While the end-to-end runs go on beside them, the suites and the sanitized build run only on
+# what those runs leave of the cores (the idle scheduling class, where the system allows it): the
+# real program, its X server and its sound and print servers keep the real clock's pace however
+# busy the suites keep the machine.
+if chrt --idle 0 true 2>/dev/null; then
+  background() { chrt --idle 0 nice -n 19 "$@"; }
+else
+  background() { nice -n 19 "$@"; }
+fi
 run_suite() {  # build dir
   background ctest --test-dir "$1" -j "$jobs" --output-on-failure --timeout 300
 }
@@ -43,10 +50,9 @@ werror=-DZQ_WERROR=${ZQ_WERROR:-ON}
 configure build/test -DCMAKE_BUILD_TYPE=Release "$werror"
 phase "the optimised build" cmake --build build/test -j "$jobs"
 
-# The end-to-end runs need only that tree. They keep the real clock's pace, so they run after the
-# suites, on a machine otherwise at rest: beside them, a screenshot or a second of silence came
-# late now and then on two cores. They use the machine's print server and fixed display numbers,
-# so one test run at a time takes them.
+# The end-to-end runs need only that tree, and spend most of their time waiting on the real clock:
+# they run beside the suites, one at a time, and report at the end. They use the machine's print
+# server and fixed display numbers, so one test run at a time takes them.
 e2e_log=$(mktemp)
 e2e_config=$(mktemp -d)
 run_e2e() {
@@ -62,7 +68,12 @@ run_e2e() {
   done
   echo "== the end-to-end runs ended $SECONDS s into the test command"
 }
-trap 'rm -rf "$e2e_log" "$e2e_config" "$phase_file"' EXIT
+# A group of its own, so that a failed or interrupted run stops every process the scripts started.
+set -m
+run_e2e </dev/null >"$e2e_log" 2>&1 &
+e2e_pid=$!
+set +m
+trap 'kill -- -$e2e_pid 2>/dev/null || true; rm -rf "$e2e_log" "$e2e_config" "$phase_file"' EXIT
 
 phase "the plain suite" run_suite build/test
 
@@ -74,14 +85,8 @@ export LSAN_OPTIONS="suppressions=$PWD/tests/sanitizer/lsan.supp:print_suppressi
 phase "the sanitized suite" run_suite build/asan
 unset ASAN_OPTIONS UBSAN_OPTIONS LSAN_OPTIONS
 
-# A group of its own, so that a failed or interrupted run stops every process the scripts started.
-set -m
-run_e2e </dev/null >"$e2e_log" 2>&1 &
-e2e_pid=$!
-set +m
-trap 'kill -- -$e2e_pid 2>/dev/null || true; rm -rf "$e2e_log" "$e2e_config" "$phase_file"' EXIT
 e2e_status=0
-phase "the end-to-end runs" wait "$e2e_pid" || e2e_status=$?
+phase "the rest of the end-to-end runs" wait "$e2e_pid" || e2e_status=$?
 cat "$e2e_log"
 [ "$e2e_status" -eq 0 ] || { echo "The end-to-end runs failed." >&2; exit 1; }
 
