@@ -292,19 +292,20 @@ class Player {
     std::lock_guard lock(mutex_);
     PrepareLocked();
   }
+  // Only a switch turned on gets the output ready: the game sets the kept choice while its window
+  // is made, before the first frame, when nothing may load the sound libraries yet.
   void SetOn(bool on) {
     std::lock_guard lock(mutex_);
-    if (on_ != on) {
-      on_ = on;
-      prepared_ = false;
-      if (!on) {
-        request_ = Request::None;
-        pcm_.clear();
-        playingUntil_ = {};
-        prepare_ = false;
-      }
-      wake_.notify_one();
+    if (on_ == on) return;
+    on_ = on;
+    prepared_ = false;
+    if (!on) {
+      request_ = Request::None;
+      pcm_.clear();
+      playingUntil_ = {};
+      prepare_ = false;
     }
+    wake_.notify_one();
     if (on) PrepareLocked();
   }
   bool On() {

@@ -6,8 +6,12 @@
 #include <QKeyEvent>
 #include <QThreadPool>
 #include <QTimer>
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -181,6 +185,29 @@ class PaintCounter : public QObject {
   }
   int paints = 0;
 };
+
+// Nothing the first frame does not show is loaded for it: the sound libraries wait for the first
+// frame (the kept sound choice, set while the window is made, must not start them), the print
+// server's library for the first job. In a process of its own, as the program starts.
+TEST(Startup, MakingAndShowingTheWindowLoadsNeitherTheSoundNorThePrintLibraries) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        TQuorbleWindow w(nullptr, "Zindy's Quorble V2.0");
+        w.Create();
+        platform::test::SettleSound();
+        int loaded = 0;
+        for (const char* library : {"libSDL2-2.0.so.0", "libpulse.so.0", "libcups.so.2"}) {
+          if (dlopen(library, RTLD_LAZY | RTLD_NOLOAD)) {
+            std::fprintf(stderr, "%s is loaded\n", library);
+            ++loaded;
+          }
+        }
+        std::fflush(stderr);
+        std::_Exit(loaded);
+      },
+      testing::ExitedWithCode(0), "");
+}
 
 // A wait in a handler, on the real clock: the toolkit repaints what was exposed and runs its own
 // timers meanwhile, but the game's timer tick, paint and a posted key wait for the handler's end,
