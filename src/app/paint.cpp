@@ -9,6 +9,16 @@ constexpr int kSlotW = 70, kSlotH = 101, kStackRows = 21;
 constexpr int kPawW = 26, kPawH = 40, kPawDy = 24;
 }  // namespace
 
+// The window comes onto the screen with the table on it, as its first paint will draw it: so the
+// first frame the child sees is the table, at once, never an empty window before it.
+void TQuorbleWindow::SetupWindow() {
+  TWindowDC dc(*this);
+  TMemoryDC table(dc);
+  if (table.SelectObject(bmpTable)) {
+    dc.BitBlt(0, 0, kSurfaceWidth, kSurfaceHeight, table, 0, 0, SRCCOPY);
+  }
+}
+
 void TQuorbleWindow::Paint(TDC&, bool, TRect&) {
   PaintWindow();
   captions.ShowWaiting();  // the first paint ends with the table waiting for the child

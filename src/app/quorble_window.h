@@ -80,6 +80,7 @@ class TQuorbleWindow : public TFrameWindow {
   const char* GetClassName() override;
   void GetWindowClass(TWindowClass& windowClass) override;
   void Paint(TDC& dc, bool erase, TRect& rect) override;
+  void SetupWindow() override;
 
   // ---- message handlers (app/input.cpp, app/hidden_message.cpp)
   void EvLButtonDown(unsigned modKeys, const TPoint& point);

@@ -705,6 +705,7 @@ TFrameWindow::~TFrameWindow() {
 }
 
 void TFrameWindow::Paint(TDC&, bool, TRect&) {}
+void TFrameWindow::SetupWindow() {}
 bool TFrameWindow::CanClose() { return true; }
 const char* TFrameWindow::GetClassName() { return "TFrameWindow"; }
 void TFrameWindow::GetWindowClass(TWindowClass& windowClass) {
@@ -738,6 +739,7 @@ bool TFrameWindow::Create() {
   widget->setMinimumSize(impl_->Logical(platform::WindowSize(1, impl_->captionsShown)));
   widget->resize(impl_->Logical(platform::WindowSize(impl_->windowScale, impl_->captionsShown)));
   widget->move(Attr.x, Attr.y);
+  SetupWindow();
   if (fullScreen) {
     widget->showFullScreen();
   } else {

@@ -76,6 +76,9 @@ class TFrameWindow {
 
   // Hooks of the framework.
   virtual void Paint(TDC& dc, bool erase, TRect& rect);
+  // Called by Create once the window is made, before it is shown: what is drawn here is the
+  // window's first frame on the screen.
+  virtual void SetupWindow();
   virtual bool CanClose();
   virtual const char* GetClassName();
   virtual void GetWindowClass(TWindowClass& windowClass);

@@ -1,5 +1,7 @@
 // Painting and the opening: the first paint's captures, clips, greeting and setup dialog, and what
 // every later paint shows.
+#include <QImage>
+#include <QPixmap>
 #include <QWindow>
 #include <string>
 #include <vector>
@@ -108,6 +110,26 @@ TEST_F(Opening, TheGreetingIsDrawnOnAWindowThatIsShowing) {
   }
   ASSERT_EQ(exposed.size(), 11u + 1u);  // eleven mouth frames and the pause
   for (std::size_t n = 0; n < exposed.size(); ++n) EXPECT_TRUE(exposed[n]) << "frame " << n;
+}
+
+// The window comes onto the screen with the table on it: what its first exposure shows, before
+// the first paint has run, is the background that paint draws, never an empty window.
+TEST_F(Opening, TheWindowIsShownWithTheTableBeforeItsFirstPaint) {
+  platform::SetDisplayOptions({1, {}});  // one screen pixel a game pixel, to compare them
+  const bool created = w->Create();
+  platform::SetDisplayOptions({});
+  ASSERT_TRUE(created);
+  ASSERT_EQ(w->firstPaintPending, 1);
+  const QRect picture = w->Impl().layout.picture;
+  ASSERT_EQ(picture.size(), QSize(kSurfaceWidth, kSurfaceHeight));
+  const QImage shown = w->Impl().widget->grab().toImage();
+  int wrong = 0;
+  for (int y = 0; y < kSurfaceHeight; ++y) {
+    for (int x = 0; x < kSurfaceWidth; ++x) {
+      wrong += (shown.pixel(picture.left() + x, picture.top() + y) & 0xFFFFFF) != TablePixel(x, y);
+    }
+  }
+  EXPECT_EQ(wrong, 0);
 }
 
 TEST_F(Opening, SaveBuffersHoldTheBackgroundUnderEverySlotAndPaw) {
