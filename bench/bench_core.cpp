@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/quorble_window.h"
+#include "platform/resource_pixels.h"
 #include "platform/testing.h"
 #include "platform/window_impl.h"
 
@@ -114,6 +115,18 @@ void BM_ConstructWindow(benchmark::State& state) {
   platform::test::SetModalScript([](const auto&) { return IDOK; });
 }
 BENCHMARK(BM_ConstructWindow)->Unit(benchmark::kMillisecond);
+
+// The table background expanded from its 4-bit pixels, as the window draws it before it is first
+// shown.
+void BM_ExpandTable(benchmark::State& state) {
+  const platform::ResourcePixels* table = platform::FindPixels("BITMAP_1");
+  if (!table) {
+    state.SkipWithError("no art compiled in");
+    return;
+  }
+  for (auto _ : state) benchmark::DoNotOptimize(platform::Expand(*table));
+}
+BENCHMARK(BM_ExpandTable)->Unit(benchmark::kMicrosecond);
 
 // The main thread's time for one frame of a card flight (the tilted card drawn over the table,
 // pushed to the screen, then the table put back and pushed), on a window whose picture is at the

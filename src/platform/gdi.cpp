@@ -12,6 +12,7 @@
 #include <QScreen>
 #include <qpa/qplatformscreen.h>
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
@@ -82,13 +83,15 @@ const platform::ResourcePixels* platform::FindPixels(std::string_view name) {
 QImage platform::Expand(const ResourcePixels& r) {
   QImage image(r.width, r.height,
                r.alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+  // A byte holds two pixels: the table of every byte's pair writes both at once.
+  std::array<std::array<std::uint32_t, 2>, 256> pairs;
+  for (std::size_t b = 0; b < pairs.size(); ++b) pairs[b] = {r.palette[b >> 4], r.palette[b & 15]};
   const auto* in = reinterpret_cast<const unsigned char*>(r.pixels);
-  const int rowBytes = (r.width + 1) / 2;
+  const int rowBytes = (r.width + 1) / 2, whole = r.width / 2;
   for (int y = 0; y < r.height; ++y, in += rowBytes) {
     auto* out = reinterpret_cast<std::uint32_t*>(image.scanLine(y));
-    for (int x = 0; x < r.width; ++x) {
-      out[x] = r.palette[x % 2 ? in[x / 2] & 15 : in[x / 2] >> 4];
-    }
+    for (int i = 0; i < whole; ++i) std::memcpy(out + 2 * i, pairs[in[i]].data(), 8);
+    if (r.width % 2) out[r.width - 1] = pairs[in[whole]][0];
   }
   return image;
 }
