@@ -32,7 +32,6 @@ export DISPLAY=:$(cat "$work/display")
 game=$!
 xdotool search --sync --onlyvisible --name "Enter Player Name" >/dev/null 2>&1
 xdotool key Return
-sleep 8  # the deal, and books spoken from it
 
 # "tid name switches" for every thread alive now.
 switches() {
@@ -43,6 +42,17 @@ switches() {
       END { print tid, name, n }' "$task/status" 2>/dev/null
   done
 }
+total() { switches | awk '{ n += $3 } END { print n }'; }
+# The deal, and the books spoken from it, take a while that depends on the deal and the machine:
+# the count starts once a whole second has passed with at most a few switches, within 40 s.
+sleep 4
+last=$(total)
+for _ in $(seq 40); do
+  sleep 1
+  now=$(total)
+  [ $((now - last)) -le 3 ] && break
+  last=$now
+done
 switches >"$work/before"
 sleep "$seconds"
 switches >"$work/after"
