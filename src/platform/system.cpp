@@ -21,8 +21,10 @@
 namespace platform {
 namespace {
 
-// How long a wait goes at most without answering the window system.
-constexpr int kAnswerEveryMs = 25;
+// How long a wait goes at most without answering the window system: an uncovered part is drawn
+// again within a few frames and a ping answered at once, while Zindy's half-second blink, a wait
+// every ten seconds of an idle table, wakes the program a dozen times and not twenty.
+constexpr int kAnswerEveryMs = 40;
 
 struct Clock {
   bool virtualTime = false;
