@@ -38,7 +38,7 @@ phase() {  # name, command...
   { read -r _ && read -r u1 s1; } <"$phase_file"
   echo "== $name: $((SECONDS - start)) s, $(awk -v u0="$u0" -v s0="$s0" -v u1="$u1" -v s1="$s1" '
     function sec(t, part) { split(t, part, /[ms]/); return part[1] * 60 + part[2] }
-    BEGIN { t = sec(u1) + sec(s1) - sec(u0) - sec(s0); printf "%.0f", t > 0 ? t : 0 }') s of processor time"
+    BEGIN { t = sec(u1) + sec(s1) - sec(u0) - sec(s0); printf "%.0f", (t > 0 ? t : 0) }') s of processor time"
   return "$status"
 }
 
