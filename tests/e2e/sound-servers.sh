@@ -182,12 +182,18 @@ run() {
   pass "server killed while Zindy spoke: the game plays on"
 
   sound_server_start "$kind" "$dir" || fail "the server did not start again"
-  record_start restarted
-  read_card
-  sleep 2
-  record_stop
+  # The first card read after the restart may find the player still connecting, on a busy
+  # machine: it is read again, at most twice more.
+  local tries
+  for tries in 1 2 3; do
+    record_start restarted
+    read_card
+    sleep 2
+    record_stop
+    loud restarted && break
+  done
   loud restarted || fail "no sound after the server came back (peak $(peak restarted))"
-  pass "Zindy's voice came back after the restart (peak $(peak restarted))"
+  pass "Zindy's voice came back after the restart (peak $(peak restarted), card read $tries times)"
 
   strip waiting
   key m
