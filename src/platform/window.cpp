@@ -528,8 +528,8 @@ void WindowImpl::PushToScreen() {
 
 void WindowImpl::UpdateOnScreen(const TRect& rect) {
   if (!widget || rect.IsEmpty()) return;
-  widget->update(ToLogical(DeviceRect(layout, QRect(rect.left, rect.top, rect.Width(), rect.Height())),
-                           widget->devicePixelRatioF()));
+  const QRect game(rect.left, rect.top, rect.Width(), rect.Height());
+  widget->update(ToLogical(DeviceRect(layout, game), widget->devicePixelRatioF()));
 }
 
 QSize WindowImpl::DeviceSize() const {
