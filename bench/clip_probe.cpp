@@ -1,8 +1,8 @@
 // clip_probe N [FRAGMENT_MS [LATENCY_MS]]: plays N of the game's clips through the sound player, as
 // PlayClip does, while recording the sound server's "zq.monitor", and prints for each clip when
-// its first sample reached the monitor and how well the recording matches the file. The first
-// clip is played right after start-up, every 20th after 5.5 s of silence, the rest at a random
-// phase. LATENCY_MS is the latency the player asks of the server.
+// its first sample reached the monitor, how well the recording matches the file and whether it
+// has a gap (see HasGap). The first clip is played right after start-up, every 20th after 5.5 s
+// of silence, the rest at a random phase. LATENCY_MS is the latency the player asks of the server.
 //
 // clip_probe --greeting N PROGRAM: launches the game N times on $DISPLAY and times its greeting
 // from the moment its window is mapped to the greeting's first sample at the monitor, and how
@@ -136,6 +136,57 @@ std::size_t Onset(const std::vector<std::int16_t>& rec, std::size_t from, std::s
   return from;
 }
 
+// Whether the recording of `clip`, placed at `at`, has a gap: a piece of the clip that is not
+// there, or comes later or earlier than the rest. The clip is cut into windows of 20 ms, and each
+// window that sounds is matched where it belongs and, on its own, within 8 ms of there. A sound
+// server that skips or stalls shifts the windows after that point by what it skipped or waited,
+// or leaves one nearly silent; resampling lowers every window's match a little and shifts none,
+// so a recording can match its file at only 0.97 as a whole and have no gap. A voiced window also
+// matches itself a pitch period away, nearly as well: a window counts as moved only when it
+// matches much better elsewhere than in its place.
+bool HasGap(const std::vector<std::int16_t>& rec, std::size_t at, const std::vector<std::int16_t>& clip) {
+  constexpr std::size_t kWindow = kRate / 50, kRadius = kRate / 125, kNear = 2;
+  for (std::size_t w = 0; w + kWindow <= clip.size() && at + w + kWindow + kRadius <= rec.size();
+       w += kWindow) {
+    double energy = 0, recorded = 0;
+    for (std::size_t i = w; i < w + kWindow; ++i) {
+      energy += double(clip[i]) * clip[i];
+      recorded += double(rec[at + i]) * rec[at + i];
+    }
+    if (energy < kWindow * 300.0 * 300.0) continue;  // quieter than -40 dBFS: too little to place
+    const std::vector<std::int16_t> part(clip.begin() + long(w), clip.begin() + long(w + kWindow));
+    const double inPlace = Match(rec, part, at + w, kNear).second;
+    const auto [found, elsewhere] = Match(rec, part, at + w, kRadius);
+    const bool silent = recorded < 0.05 * energy;
+    const bool moved = inPlace < 0.7 && elsewhere > inPlace + 0.2;
+    if (silent || moved) {
+      if (std::getenv("ZQ_PROBE_DUMP")) {
+        std::printf("     gap at %.1f ms: %s, in place %.3f, %+ld samples away %.3f\n",
+                    1000.0 * double(w) / kRate, silent ? "silent" : "moved", inPlace,
+                    long(found) - long(at + w), elsewhere);
+      }
+      return true;
+    }
+  }
+  return false;
+}
+
+// The first sample from which a millisecond of sound is louder than -54 dBFS (RMS): a level over
+// a millisecond, not one sample's, so that a recording resampled half a sample off its file
+// starts where the file does.
+std::size_t Audible(const std::vector<std::int16_t>& rec, std::size_t from, std::size_t limit) {
+  constexpr std::size_t kSpan = kRate / 1000;
+  constexpr double kLevel = 64.0 * 64.0 * kSpan;
+  limit = std::min(limit, rec.size());
+  double energy = 0;
+  for (std::size_t i = from; i < limit; ++i) {
+    energy += double(rec[i]) * rec[i];
+    if (i >= from + kSpan) energy -= double(rec[i - kSpan]) * rec[i - kSpan];
+    if (i + 1 >= from + kSpan && energy >= kLevel) return i + 1 - kSpan;
+  }
+  return limit;
+}
+
 struct Played {
   std::string name;
   double at;  // when PlaySound was called
@@ -229,9 +280,8 @@ int Greetings(int launches, const char* program) {
   const platform::TClipImage file = platform::TClipImage::Read("intro.wav");
   const std::vector<std::int16_t> clip = Samples(file.Bytes());
   const std::size_t clipLoud = Onset(clip, 0, clip.size(), 1000);
-  // A start that is cut off begins with a step: where both first pass -54 dBFS tells.
-  constexpr int kAudible = 64;
-  const std::size_t clipAudible = Onset(clip, 0, clip.size(), kAudible);
+  // A start that is cut off begins with a step: where both first sound tells.
+  const std::size_t clipAudible = Audible(clip, 0, clip.size());
   Recorder recorder;
   if (clip.empty() || !recorder.Start(10)) return 1;
   std::vector<double> latencies, missing;
@@ -263,7 +313,7 @@ int Greetings(int launches, const char* program) {
     const auto [at, correlation] = Match(rec, clip, guess, 400);
     // Where the recording starts to sound against where the file does, once aligned: the
     // milliseconds of the greeting's start that were not played.
-    const std::size_t heard = Onset(rec, at, at + clip.size(), kAudible);
+    const std::size_t heard = Audible(rec, at, at + clip.size());
     const double lost = 1000.0 * (double(heard) - double(at) - double(clipAudible)) / kRate;
     const double latency = 1000 * (recorder.Arrival(at) - mapped);
     latencies.push_back(latency);
@@ -332,6 +382,10 @@ int main(int argc, char** argv) {
     }
     for (const Played& p : played) std::printf("  played %s at %.3f s\n", p.name.c_str(), p.at - readEnd[0]);
   }
+  // ZQ_PROBE_TEST_GAP=N: 5.3 ms of silence put into the middle of the N-th clip of the probe's
+  // own recording, to show the gap measure finds it.
+  std::size_t testGap = SIZE_MAX;
+  if (const char* n = std::getenv("ZQ_PROBE_TEST_GAP")) testGap = std::size_t(std::atoi(n));
   auto arrival = [&](std::size_t sample) { return recorder.Arrival(sample); };
   auto firstSampleAt = [&](double t) { return recorder.FirstSampleAt(t); };
 
@@ -339,7 +393,8 @@ int main(int argc, char** argv) {
   std::vector<std::size_t> onsets;
   std::vector<double> correlations;
   double worstCorrelation = 1, worstAfterSilence = 0;
-  int poor = 0;
+  int poor = 0, gaps = 0;
+  std::vector<bool> gapped;
   std::printf("  clip              latency_ms  correlation\n");
   for (std::size_t i = 0; i < played.size(); ++i) {
     const Played& p = played[i];
@@ -351,6 +406,9 @@ int main(int argc, char** argv) {
     const std::size_t sound = Onset(rec.samples, from, from + kRate);
     const std::size_t lead = Onset(clip, 0, clip.size());
     auto [bestAt, best] = Match(rec.samples, clip, sound - std::min(sound, lead), 64);
+    if (i == testGap) {
+      rec.samples.insert(rec.samples.begin() + long(bestAt + clip.size() / 2), kRate * 256 / 48000, 0);
+    }
     onsets.push_back(bestAt);
     if (std::getenv("ZQ_PROBE_DUMP") && best < 0.98) {
       for (std::size_t b = 0; b + 1000 <= clip.size(); b += 1000) {
@@ -365,8 +423,11 @@ int main(int argc, char** argv) {
     correlations.push_back(best);
     worstCorrelation = std::min(worstCorrelation, best);
     if (best < 0.98) ++poor;
+    gapped.push_back(HasGap(rec.samples, bestAt, clip));
+    if (gapped.back()) ++gaps;
     if (p.afterSilence) worstAfterSilence = std::max(worstAfterSilence, latency);
-    std::printf("  %-3zu %-12s %8.1f %12.4f%s\n", i, p.name.c_str(), latency, best,
+    std::printf("  %-3zu %-12s %8.1f %12.4f%s%s\n", i, p.name.c_str(), latency, best,
+                gapped.back() ? "  gap" : "",
                 i == 0 ? "  (first after start-up)" : p.afterSilence ? "  (after 5.5 s silence)" : "");
   }
   // The same clips in a recording made beside this one (parec, pw-record), placed by the
@@ -380,7 +441,7 @@ int main(int argc, char** argv) {
     // Each clip is looked for from the one before, so the two recorders' clocks may drift apart.
     std::size_t previous = Match(other, *played[0].samples, loud, 3000).first;
     double worst = 1;
-    int poorThere = 0, poorInBoth = 0;
+    int poorThere = 0, poorInBoth = 0, gapsThere = 0, gapsInBoth = 0;
     for (std::size_t i = 0; i < played.size() && loud < other.size(); ++i) {
       const std::size_t near = previous + (i > 0 ? onsets[i] - onsets[i - 1] : 0);
       const auto [at, c] = Match(other, *played[i].samples, near, 400);
@@ -389,18 +450,22 @@ int main(int argc, char** argv) {
       if (c < 0.98) ++poorThere;
       // Damaged in both recordings: what the sink played had the gap.
       if (c < 0.98 && correlations[i] < 0.98) ++poorInBoth;
+      const bool gap = HasGap(other, at, *played[i].samples);
+      gapsThere += gap;
+      gapsInBoth += gap && gapped[i];
     }
-    char text[128];
-    std::snprintf(text, sizeof text, "min_correlation=%.4f below_0.98=%d below_0.98_in_both=%d", worst,
-                  poorThere, poorInBoth);
+    char text[192];
+    std::snprintf(text, sizeof text,
+                  "min_correlation=%.4f below_0.98=%d below_0.98_in_both=%d gaps=%d gaps_in_both=%d",
+                  worst, poorThere, poorInBoth, gapsThere, gapsInBoth);
     external = text;
   }
   const double first = latencies.front();
   std::sort(latencies.begin(), latencies.end());
   std::printf("RESULT clips=%zu median_ms=%.1f worst_ms=%.1f first_ms=%.1f after_silence_worst_ms=%.1f "
-              "min_correlation=%.4f below_0.98=%d external_recording: %s\n",
+              "min_correlation=%.4f below_0.98=%d gaps=%d external_recording: %s\n",
               latencies.size(), latencies[latencies.size() / 2], latencies.back(), first,
-              worstAfterSilence, worstCorrelation, poor, external.c_str());
+              worstAfterSilence, worstCorrelation, poor, gaps, external.c_str());
   platform::StopSound();
   return 0;
 }

@@ -6,10 +6,12 @@
 #   latency    100 clips (bench/clip_probe): PlaySound to the first sample at the monitor, the
 #              first clip after start-up and clips after 5.5 s of silence among them;
 #   load       the same under stress-ng with twice as many CPU workers as cores: the server's
-#              underrun reports and how well each recorded clip matches its file, in each of two
-#              recordings made at once (a clip damaged in both had a gap at the sink);
+#              underrun reports, how well each recorded clip matches its file, and whether it has
+#              a gap (a piece missing, or shifted against the rest), in each of two recordings
+#              made at once (a gap in both was most likely in what the sink played);
 #   greeting   11 launches of the real program: its window's map to the greeting's first sample
-#              at the monitor, and whether the greeting's start is there whole;
+#              at the monitor, and whether the greeting's start is there whole (PulseAudio's
+#              sink without rewinds, whose monitor shows a stream's start as it was mixed);
 # then peak memory after 100, 1,000 and 10,000 headless games (no test logs kept).
 # Usage: bench/sound-servers.sh [build dir] [clips] [pulseaudio|pipewire] [latency ms]
 #   (bench/run.sh's build; the latency is what the player asks of the server, for comparing
@@ -135,7 +137,7 @@ for kind in "${kinds[@]}"; do
 
   if part greeting; then
   echo "== $kind: 11 launches, the window's map to the greeting at the monitor (load average $(cut -d' ' -f1-3 /proc/loadavg))"
-  sound_server_start "$kind" "$work/$kind-greeting"
+  sound_server_start "$kind" "$work/$kind-greeting" info norewinds
   out=$(cd "$work" && unset SDL_AUDIODRIVER && "$probe" --greeting 11 "$build/zindys-quorble" | tail -n 1)
   sound_server_stop
   echo "  $out"
@@ -143,7 +145,7 @@ for kind in "${kinds[@]}"; do
   fi
 done
 
-echo "== side by side (goals: idle <= 0.3 %; median <= 30 ms, worst <= 60 ms; no underrun, no clip damaged in both recordings; the greeting within 60 ms of the map, 30 ms median, whole)"
+echo "== side by side (goals: idle <= 0.3 %; median <= 30 ms, worst <= 60 ms; no underrun, no clip with a gap in both recordings; the greeting within 60 ms of the map, 30 ms median, whole)"
 printf "  %-44s" ""; for kind in "${kinds[@]}"; do printf "%14s" "$kind"; done; echo
 row() {
   printf "  %-44s" "$1"
@@ -164,7 +166,10 @@ r_lworst() { echo "$(field worst_ms "${result[$1.load]:-}") ms"; }
 r_underruns() { echo "${result[$1.underruns]:-}"; }
 r_lcorr() { echo "$(field min_correlation "$(ext "${result[$1.load]:-}")")"; }
 r_lpoor() { echo "$(field below_0.98 "$(ext "${result[$1.load]:-}")")"; }
-r_lprobe() { echo "$(field below_0.98 "${result[$1.load]%%external_recording*}")"; }
+r_lprobe() { local r=${result[$1.load]:-}; echo "$(field below_0.98 "${r%%external_recording*}")"; }
+r_qgaps() { local r=${result[$1.quiet]:-}; echo "$(field gaps "${r%%external_recording*}") / $(field gaps "$(ext "$r")")"; }
+r_lgaps() { local r=${result[$1.load]:-}; echo "$(field gaps "${r%%external_recording*}") / $(field gaps "$(ext "$r")")"; }
+r_lgboth() { echo "$(field gaps_in_both "$(ext "${result[$1.load]:-}")")"; }
 r_lboth() { echo "$(field below_0.98_in_both "$(ext "${result[$1.load]:-}")")"; }
 r_gmedian() { echo "$(field median_ms "${result[$1.greeting]:-}") ms"; }
 r_gworst() { echo "$(field worst_ms "${result[$1.greeting]:-}") ms"; }
@@ -177,6 +182,7 @@ row "latency: worst" r_worst
 row "latency: first clip after start-up" r_first
 row "latency: worst after 5.5 s of silence" r_silence
 row "quiet: lowest correlation with the file" r_qcorr
+row "quiet: clips with a gap (probe / parec)" r_qgaps
 row "load: latency median" r_lmedian
 row "load: latency worst" r_lworst
 row "load: underruns reported by the server" r_underruns
@@ -184,6 +190,8 @@ row "load: lowest correlation with the file" r_lcorr
 row "load: clips below 0.98" r_lpoor
 row "load: clips below 0.98 (the probe's recorder)" r_lprobe
 row "load: clips damaged in both recordings" r_lboth
+row "load: clips with a gap (probe / parec)" r_lgaps
+row "load: clips with a gap in both recordings" r_lgboth
 row "greeting: map to first sample, median" r_gmedian
 row "greeting: map to first sample, worst" r_gworst
 row "greeting: start missing, worst" r_gmissing

@@ -19,8 +19,16 @@ sound_server_wait() {
 }
 
 # Debug logging shows the server's underrun reports; pass "debug" as the third argument.
+# "norewinds" as the fourth keeps PulseAudio's null sink from rewinding (see below).
 sound_server_start() {
-  local kind=$1 dir=$2 level=${3:-info}
+  local kind=$1 dir=$2 level=${3:-info} sink_options=""
+  # PulseAudio starts a new or uncorked stream at once by rewinding the sink over what it had
+  # mixed ahead. A device then plays the stream whole, but the monitor has already handed the
+  # mix it replaced to its recorders, so a recording loses as much of the stream's start as the
+  # sink had mixed ahead: about half the recorder's own latency, for any client (paplay alike).
+  # Without rewinds the stream starts after what was mixed ahead, and the monitor shows it as
+  # it was mixed.
+  [ "${4:-}" = norewinds ] && sink_options=" norewinds=1"
   mkdir -p -m 700 "$dir"
   export XDG_RUNTIME_DIR=$dir
   case $kind in
@@ -28,7 +36,7 @@ sound_server_start() {
       # As a desktop has it: the null sink is suspended after 5 s without a stream playing.
       cat >"$dir/default.pa" <<EOF
 load-module module-native-protocol-unix socket=$dir/native auth-anonymous=1
-load-module module-null-sink sink_name=zq
+load-module module-null-sink sink_name=zq$sink_options
 load-module module-suspend-on-idle
 set-default-sink zq
 EOF
