@@ -145,7 +145,9 @@ std::size_t Onset(const std::vector<std::int16_t>& rec, std::size_t from, std::s
 // matches itself a pitch period away, nearly as well: a window counts as moved only when it
 // matches much better elsewhere than in its place.
 bool HasGap(const std::vector<std::int16_t>& rec, std::size_t at, const std::vector<std::int16_t>& clip) {
-  constexpr std::size_t kWindow = kRate / 50, kRadius = kRate / 125, kNear = 2;
+  // In its place means within half a millisecond, as the clip as a whole may be placed a few
+  // samples off where a gap spoiled its match.
+  constexpr std::size_t kWindow = kRate / 50, kRadius = kRate / 125, kNear = kRate / 2000;
   for (std::size_t w = 0; w + kWindow <= clip.size() && at + w + kWindow + kRadius <= rec.size();
        w += kWindow) {
     double energy = 0, recorded = 0;

@@ -269,7 +269,6 @@ class Player {
     return *player;
   }
 
-
   void Play(Pcm pcm) {
     std::lock_guard lock(mutex_);
     if (!on_) return;
