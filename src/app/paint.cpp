@@ -14,9 +14,8 @@ constexpr int kPawW = 26, kPawH = 40, kPawDy = 24;
 void TQuorbleWindow::SetupWindow() {
   TWindowDC dc(*this);
   TMemoryDC table(dc);
-  if (table.SelectObject(bmpTable)) {
-    dc.BitBlt(0, 0, kSurfaceWidth, kSurfaceHeight, table, 0, 0, SRCCOPY);
-  }
+  cameUpWithTable = table.SelectObject(bmpTable);
+  if (cameUpWithTable) dc.BitBlt(0, 0, kSurfaceWidth, kSurfaceHeight, table, 0, 0, SRCCOPY);
 }
 
 void TQuorbleWindow::Paint(TDC&, bool, TRect&) {
@@ -34,10 +33,16 @@ void TQuorbleWindow::PaintWindow() {
     TWindowDC dc(*this);
     TMemoryDC a(dc);
     TMemoryDC b(dc);
-    if (a.SelectObject(bmpTable)) dc.BitBlt(0, 0, kSurfaceWidth, kSurfaceHeight, a, 0, 0, SRCCOPY);
+    // A window that came up with the table has it on the screen at its first paint: drawing it
+    // again would only send the same whole picture to the screen once more before the greeting.
+    const bool tableThere = firstPaintPending && cameUpWithTable;
+    if (!tableThere && a.SelectObject(bmpTable)) {
+      dc.BitBlt(0, 0, kSurfaceWidth, kSurfaceHeight, a, 0, 0, SRCCOPY);
+    }
 
     if (firstPaintPending) {
       firstPaintPending = 0;
+      cameUpWithTable = false;
       dc.Flush();  // the background is on the screen before the clips are read
       // What lies under Zindy's row and her paws is read off the screen, which shows nothing but
       // the background right now; the player's row is cut from the background itself.

@@ -215,6 +215,7 @@ class TQuorbleWindow : public TFrameWindow {
   // Painting and the opening.
   std::int32_t firstPaintPending = 1;
   std::int32_t tableShown = 0;
+  bool cameUpWithTable = false;  // the window was shown with the table already on it
 
   // Hand slot positions: 1..7 Zindy's row, 8..14 the player's.
   TPoint slotPos[15];
