@@ -167,8 +167,9 @@ r_underruns() { echo "${result[$1.underruns]:-}"; }
 r_lcorr() { echo "$(field min_correlation "$(ext "${result[$1.load]:-}")")"; }
 r_lpoor() { echo "$(field below_0.98 "$(ext "${result[$1.load]:-}")")"; }
 r_lprobe() { local r=${result[$1.load]:-}; echo "$(field below_0.98 "${r%%external_recording*}")"; }
-r_qgaps() { local r=${result[$1.quiet]:-}; echo "$(field gaps "${r%%external_recording*}") / $(field gaps "$(ext "$r")")"; }
-r_lgaps() { local r=${result[$1.load]:-}; echo "$(field gaps "${r%%external_recording*}") / $(field gaps "$(ext "$r")")"; }
+gaps() { local r=${result[$1]:-}; echo "$(field gaps "${r%%external_recording*}") / $(field gaps "$(ext "$r")")"; }
+r_qgaps() { gaps "$1.quiet"; }
+r_lgaps() { gaps "$1.load"; }
 r_lgboth() { echo "$(field gaps_in_both "$(ext "${result[$1.load]:-}")")"; }
 r_lboth() { echo "$(field below_0.98_in_both "$(ext "${result[$1.load]:-}")")"; }
 r_gmedian() { echo "$(field median_ms "${result[$1.greeting]:-}") ms"; }

@@ -9,7 +9,7 @@ constexpr int kSlotW = 70, kSlotH = 101, kStackRows = 21;
 constexpr int kPawW = 26, kPawH = 40, kPawDy = 24;
 }  // namespace
 
-// The window comes onto the screen with the table on it, as its first paint will draw it: so the
+// The window comes onto the screen with the table on it, where its first paint finds it: so the
 // first frame the child sees is the table, at once, never an empty window before it.
 void TQuorbleWindow::SetupWindow() {
   TWindowDC dc(*this);
