@@ -1,99 +1,10 @@
-// Where the game's picture lies in its window at any scale, the way back from a device pixel to
-// the game pixel under it, and the enlargement of the picture by a fraction.
+// The enlargement of the picture by a fraction.
 #include <algorithm>
 #include <cmath>
 
 #include "platform/window_impl.h"
 
 namespace platform {
-
-namespace {
-// A whole factor that leaves at most this many device pixels unused on the side that limits it
-// is taken over the fraction that would fill them: the picture stays crisp for the sake of a
-// hairline of black. At a fraction, so many pixels to spare on a side are filled.
-constexpr int kWholeSnapPixels = 2;
-}  // namespace
-
-Layout LayoutIn(QSize widget, bool strip, bool wholeOnly) {
-  const int rows = kSurfaceHeight + (strip ? kStripHeight : 0);
-  const double fill = std::min(double(widget.width()) / kSurfaceWidth,
-                               double(widget.height()) / rows);
-  double scale = std::floor(fill);
-  const bool widthLimits = std::int64_t(widget.width()) * rows <= std::int64_t(widget.height()) * kSurfaceWidth;
-  const int spare = widthLimits ? widget.width() - int(kSurfaceWidth * scale)
-                                : widget.height() - int(rows * scale);
-  if (!wholeOnly && spare > kWholeSnapPixels) scale = fill;
-  scale = std::max(1.0, scale);
-  Layout layout;
-  layout.scale = scale;
-  layout.whole = scale == std::floor(scale) ? int(scale) : 0;
-  QSize picture(kSurfaceWidth * layout.whole, kSurfaceHeight * layout.whole);
-  int stripHeight = kStripHeight * layout.whole;
-  if (!layout.whole) {
-    // The side that limits the scale is filled to the pixel; the other is rounded.
-    picture = QSize(std::min(widget.width(), int(std::lround(kSurfaceWidth * scale))),
-                    std::min(widget.height(), int(std::lround(kSurfaceHeight * scale))));
-    stripHeight = std::max(0, std::min(widget.height() - picture.height(),
-                                       int(std::lround(kStripHeight * scale))));
-    // A window a pixel or two off the picture's shape (its size rounded to the toolkit's
-    // logical pixels) is filled all the same: no hairline of black beside the picture.
-    if (widget.width() - picture.width() <= kWholeSnapPixels) picture.setWidth(widget.width());
-    const int below = widget.height() - picture.height() - (strip ? stripHeight : 0);
-    if (below > 0 && below <= kWholeSnapPixels) {
-      if (strip) {
-        stripHeight += below;
-      } else {
-        picture.setHeight(widget.height());
-      }
-    }
-  }
-  if (!strip) stripHeight = 0;
-  const QPoint origin(std::max(0, (widget.width() - picture.width()) / 2),
-                      std::max(0, (widget.height() - picture.height() - stripHeight) / 2));
-  layout.picture = QRect(origin, picture);
-  if (strip) layout.strip = QRect(origin.x(), layout.picture.bottom() + 1, picture.width(), stripHeight);
-  return layout;
-}
-
-QSize WindowSize(double scale, bool strip) {
-  const auto times = [scale](int pixels) { return int(std::lround(pixels * scale)); };
-  return QSize(times(kSurfaceWidth), times(kSurfaceHeight) + (strip ? times(kStripHeight) : 0));
-}
-
-double FittingScale(QSize area, QMargins frame, bool strip, bool wholeOnly) {
-  const QSize room(area.width() - frame.left() - frame.right(),
-                   area.height() - frame.top() - frame.bottom());
-  return LayoutIn(room, strip, wholeOnly).scale;
-}
-
-int FittingFactor(QSize area, QMargins frame, bool strip) {
-  return int(FittingScale(area, frame, strip, true));
-}
-
-TPoint GamePoint(const Layout& layout, QPointF position) {
-  // Floor, not round: every device position inside a game pixel's share of the picture maps back
-  // to it, and the picture's two sides are scaled each by its own exact ratio.
-  const QPointF inside = position - QPointF(layout.picture.topLeft());
-  const int x = int(std::floor(inside.x() * kSurfaceWidth / layout.picture.width()));
-  const int y = int(std::floor(inside.y() * kSurfaceHeight / layout.picture.height()));
-  if (x < 0 || y < 0 || x >= kSurfaceWidth || y >= kSurfaceHeight) return TPoint{-1, -1};
-  return TPoint{x, y};
-}
-
-QRect DeviceRect(const Layout& layout, const QRect& game) {
-  const auto edge = [](int pixel, int total, int device) {
-    return int((std::int64_t(pixel) * device + total - 1) / total);  // the first device pixel at or after
-  };
-  const int w = layout.picture.width(), h = layout.picture.height();
-  // A device pixel that begins inside the game pixel before the rectangle shows some of it too.
-  const int left = std::max(0, edge(game.left(), kSurfaceWidth, w) - (layout.whole ? 0 : 1));
-  const int top = std::max(0, edge(game.top(), kSurfaceHeight, h) - (layout.whole ? 0 : 1));
-  const int right = edge(game.right() + 1, kSurfaceWidth, w);
-  const int bottom = edge(game.bottom() + 1, kSurfaceHeight, h);
-  return QRect(QPoint(left, top), QPoint(right - 1, bottom - 1))
-      .translated(layout.picture.topLeft())
-      .intersected(layout.picture);
-}
 
 // ------------------------------------------------------------------------------------- scaler
 

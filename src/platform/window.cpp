@@ -45,38 +45,6 @@ int& PendingMessages() {
   return pending;
 }
 
-DisplayOptions& Options() {
-  static DisplayOptions options;
-  return options;
-}
-
-void SetDisplayOptions(const DisplayOptions& options) { Options() = options; }
-
-double StartingWindowScale(int areaWidth, int areaHeight) {
-  const QSize area(areaWidth, areaHeight);
-  // The window's captions are shown until the game says otherwise.
-  const int fit = FittingFactor(area, kFrameGuess, true);
-  const int wanted = Options().scale > 0 ? Options().scale : ReadSetting(kScaleSetting, 0);
-  if (wanted >= 1) return std::min(wanted, fit);
-  return FittingScale(area, kFrameGuess, true, ReadSetting(kWholePixelsSetting, 0) == 1);
-}
-
-double StartingPictureScale(int screenWidth, int screenHeight, int areaWidth, int areaHeight) {
-  const bool fullScreen =
-      Options().fullScreen.value_or(ReadSetting(kFullScreenSetting, 0) == 1);
-  if (!fullScreen) return StartingWindowScale(areaWidth, areaHeight);
-  return LayoutIn(QSize(screenWidth, screenHeight), true,
-                  ReadSetting(kWholePixelsSetting, 0) == 1)
-      .scale;
-}
-
-QRect ToDevice(const QRect& logical, qreal ratio) {
-  return QRectF(QPointF(logical.topLeft()) * ratio, QSizeF(logical.size()) * ratio).toAlignedRect();
-}
-QRect ToLogical(const QRect& device, qreal ratio) {
-  return QRectF(QPointF(device.topLeft()) / ratio, QSizeF(device.size()) / ratio).toAlignedRect();
-}
-
 std::optional<TRect> FullScreenPicture() {
   for (WindowImpl* window : LiveWindows()) {
     QWidget* widget = window->widget;
@@ -148,7 +116,27 @@ class FlushFilter : public QObject {
   // action, to act once it is over.
   std::vector<std::pair<QPointer<QObject>, std::unique_ptr<QEvent>>> keys;
 
+  // The X server's time at the end of the last card-table action: the window system may hand
+  // over input made before it at any time later, during the waits of the next action as well.
+  std::optional<std::uint32_t> staleUntil;
+
+  bool Stale(QObject* target, QEvent* event) const {
+    if (!staleUntil || !dynamic_cast<SurfaceWidget*>(target)) return false;
+    const auto time = std::uint32_t(static_cast<QInputEvent*>(event)->timestamp());
+    return std::int32_t(time - *staleUntil) <= 0;
+  }
+
   bool eventFilter(QObject* target, QEvent* event) override {
+    switch (event->type()) {
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonRelease:
+      case QEvent::MouseButtonDblClick:
+      case QEvent::MouseMove:
+        if (Stale(target, event)) return true;
+        break;
+      default:
+        break;
+    }
     if (!active) return false;
     switch (event->type()) {
       case QEvent::MouseButtonPress:
@@ -324,17 +312,24 @@ void SurfaceWidget::PaintStrip(QPainter& painter) {
                    QFontMetrics(font).elidedText(text, Qt::ElideRight, room.width()));
 }
 
+QPoint SurfaceWidget::DevicePixel(const QMouseEvent& event) {
+  const qreal ratio = devicePixelRatioF();
+  if (const auto native = NativePointerPosition(*this, std::uint32_t(event.timestamp()),
+                                                event.position(), ratio)) {
+    return *native;
+  }
+  const QPointF device = event.position() * ratio;
+  return QPoint(int(std::floor(device.x())), int(std::floor(device.y())));
+}
+
 void SurfaceWidget::Mouse(unsigned message, QMouseEvent* event) {
-  impl_.Deliver(
-      TMessage{message, 0, GamePoint(impl_.layout, event->position() * devicePixelRatioF())});
+  impl_.Deliver(TMessage{message, 0, GamePoint(impl_.layout, DevicePixel(*event))});
 }
 
 void SurfaceWidget::mousePressEvent(QMouseEvent* event) {
   // The window's menu sits on what lies around the picture: the caption strip, the black.
-  const QPointF at = event->position();
-  if (event->button() == Qt::RightButton &&
-      !impl_.layout.picture.contains((at * devicePixelRatioF()).toPoint())) {
-    ShowWindowMenu(impl_, at.toPoint());
+  if (event->button() == Qt::RightButton && !impl_.layout.picture.contains(DevicePixel(*event))) {
+    ShowWindowMenu(impl_, event->position().toPoint());
     return;
   }
   if (event->button() == Qt::LeftButton) Mouse(WM_LBUTTONDOWN, event);
@@ -727,15 +722,13 @@ bool TFrameWindow::Create() {
         QIcon(QPixmap::fromImage(platform::ResourceImage(windowClass.iconName, ".png"))));
   }
   // The largest picture that fits the screen's work area, or the factor asked for where it fits.
-  const platform::DisplayOptions& options = platform::Options();
-  const bool fullScreen =
-      options.fullScreen.value_or(platform::ReadSetting(platform::kFullScreenSetting, 0) == 1);
   impl_->wholePixelsOnly = platform::ReadSetting(platform::kWholePixelsSetting, 0) == 1;
   const QScreen* screen = QGuiApplication::primaryScreen();
   const qreal ratio = screen ? screen->devicePixelRatio() : 1.0;
   const QSize area = screen ? QSizeF(QSizeF(screen->availableGeometry().size()) * ratio).toSize()
                             : platform::WindowSize(1, impl_->captionsShown);
   impl_->windowScale = platform::StartingWindowScale(area.width(), area.height());
+  const bool fullScreen = platform::StartsFullScreen(area);
   widget->setMinimumSize(impl_->Logical(platform::WindowSize(1, impl_->captionsShown)));
   widget->resize(impl_->Logical(platform::WindowSize(impl_->windowScale, impl_->captionsShown)));
   widget->move(Attr.x, Attr.y);
@@ -747,6 +740,12 @@ bool TFrameWindow::Create() {
   }
   impl_->Relayout();
   impl_->WatchScreen();
+  platform::TrackPointer();
+  platform::WindowImpl* shownImpl = impl_.get();
+  platform::WatchForNativeResize(*widget, [shownImpl] {
+    shownImpl->Relayout();
+    shownImpl->ContinueRestore();
+  });
   // Gone from the screen without a close request: the frame's owner closes as after a confirmed
   // quit, with no questions, and the program ends.
   platform::WatchForOutsideDestruction(*widget, [this] {
@@ -864,6 +863,9 @@ void TFrameWindow::Invalidate() {
 void TFrameWindow::RemoveQueuedMouseMessages() {
   auto& filter = platform::Filter();
   if (filter.active) return;
+  // What the server time says is stale stays so however late it comes; the sweep below takes
+  // what is queued already, on every platform, and what the game posted itself.
+  if (const auto now = platform::ServerTime()) filter.staleUntil = now;
   filter.active = true;
   QCoreApplication::sendPostedEvents();
   QCoreApplication::processEvents(QEventLoop::AllEvents);

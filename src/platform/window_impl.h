@@ -17,52 +17,12 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/geometry.h"
 #include "platform/window.h"
 
 class QTimer;
 
 namespace platform {
-
-// The caption strip below the picture, at a scale of 1: its height and its text's pixel size.
-// Both grow with the scale, as the picture does.
-constexpr int kStripHeight = 24;
-constexpr int kCaptionPixels = 16;
-
-// The window frame the window system is expected to put around a window, before it has one.
-inline const QMargins kFrameGuess{4, 30, 4, 4};
-// The settings the window keeps: its factor (0: the largest that fits), full screen (0 or 1), and
-// whether the picture is shown at whole factors only (0 or 1).
-constexpr std::string_view kScaleSetting = "scale";
-constexpr std::string_view kFullScreenSetting = "fullScreen";
-constexpr std::string_view kWholePixelsSetting = "wholePixels";
-
-// Where the picture (and under it the caption strip, while captions are shown) lies in a widget,
-// in device pixels: at the largest scale at which both fit, at least 1, centred together. With
-// `wholeOnly` the scale is a whole factor; otherwise it fills the widget's width or height.
-struct Layout {
-  QSize area;  // the widget's, as last laid out (set by the window, not by LayoutIn)
-  QRect picture;
-  QRect strip;  // empty while captions are hidden
-  double scale = 1;  // device pixels across the picture per game pixel
-  // The whole factor the picture is shown at, every game pixel a square block; 0 when the
-  // picture is enlarged by a fraction.
-  int whole = 1;
-};
-Layout LayoutIn(QSize widget, bool strip, bool wholeOnly = false);
-// The client size in device pixels of a window that shows the picture at `scale`.
-QSize WindowSize(double scale, bool strip);
-// The largest scale (at least 1) whose window, with `frame` around it, fits `area`.
-double FittingScale(QSize area, QMargins frame, bool strip, bool wholeOnly);
-// The same, a whole factor.
-int FittingFactor(QSize area, QMargins frame, bool strip);
-// The game pixel under a device position in the widget; (-1, -1) off the picture, so that nothing
-// there (the caption strip, the black around the picture) reaches the hit map.
-TPoint GamePoint(const Layout& layout, QPointF position);
-// Logical pixels of a widget to device pixels and back, each rounded out to whole pixels.
-QRect ToDevice(const QRect& logical, qreal ratio);
-QRect ToLogical(const QRect& device, qreal ratio);
-// The device pixels of the widget that show something of the game pixels in `game`.
-QRect DeviceRect(const Layout& layout, const QRect& game);
 
 // Fills device pixels of a picture enlarged by a fraction: the surface as if enlarged
 // nearest-neighbour to the next whole factor and reduced to the picture's size by averaging what
@@ -125,6 +85,8 @@ class SurfaceWidget : public QWidget {
   bool event(QEvent* event) override;
 
  private:
+  // The device pixel of the widget under the pointer at the event.
+  QPoint DevicePixel(const QMouseEvent& event);
   void Mouse(unsigned message, QMouseEvent* event);
   void PaintStrip(QPainter& painter);
   WindowImpl& impl_;

@@ -6,8 +6,12 @@
 #include <QWidget>
 #include <QtGui/qguiapplication_platform.h>
 
+#include <array>
+#include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string_view>
 
 namespace platform {
@@ -48,7 +52,200 @@ class DestructionWatch : public QObject, public QAbstractNativeEventFilter {
   std::function<void()> gone_;
 };
 
+// Calls back, from the message loop, each time the server reports a new size of the window:
+// the toolkit may already have taken the size it asked for as done, and then says nothing when
+// the window manager's answer makes it real.
+class SizeWatch : public QObject, public QAbstractNativeEventFilter {
+ public:
+  SizeWatch(QWidget& window, std::function<void()> resized)
+      : QObject(&window), window_(xcb_window_t(window.winId())), resized_(std::move(resized)) {
+    QCoreApplication::instance()->installNativeEventFilter(this);
+  }
+  ~SizeWatch() override {
+    if (QCoreApplication::instance()) QCoreApplication::instance()->removeNativeEventFilter(this);
+  }
+
+  bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+    if (type != "xcb_generic_event_t") return false;
+    const auto* event = static_cast<const xcb_generic_event_t*>(message);
+    if ((event->response_type & 0x7F) != XCB_CONFIGURE_NOTIFY) return false;
+    const auto* e = reinterpret_cast<const xcb_configure_notify_event_t*>(event);
+    if (e->window != window_ || (e->width == width_ && e->height == height_)) return false;
+    width_ = e->width;
+    height_ = e->height;
+    QMetaObject::invokeMethod(this, [this] { resized_(); }, Qt::QueuedConnection);
+    return false;
+  }
+
+ private:
+  xcb_window_t window_;
+  std::function<void()> resized_;
+  std::uint16_t width_ = 0, height_ = 0;
+};
+
+// A pointer event of the X input extension (version 2) as it arrives, after the 32 bytes of a
+// generic event xcb puts the full sequence number: the fields up to the position in the event
+// window, 16.16 fixed point.
+struct DeviceEvent {
+  std::uint8_t responseType;
+  std::uint8_t extension;
+  std::uint16_t sequence;
+  std::uint32_t length;
+  std::uint16_t eventType;
+  std::uint16_t deviceId;
+  std::uint32_t time;
+  std::uint32_t detail;
+  std::uint32_t root;
+  std::uint32_t event;
+  std::uint32_t child;
+  std::uint32_t fullSequence;
+  std::int32_t rootX, rootY;
+  std::int32_t eventX, eventY;
+};
+static_assert(offsetof(DeviceEvent, eventX) == 44);
+constexpr std::uint16_t kXIButtonPress = 4, kXIButtonRelease = 5, kXIMotion = 6;
+
+// The latest pointer events, as the server reported them, until the toolkit delivers them.
+class PointerRecord : public QAbstractNativeEventFilter {
+ public:
+  struct Event {
+    xcb_window_t window = 0;
+    std::uint32_t time = 0;
+    double x = 0, y = 0;
+  };
+
+  explicit PointerRecord(xcb_connection_t* c) {
+    auto* reply = xcb_query_extension_reply(
+        c, xcb_query_extension(c, std::uint16_t(std::strlen("XInputExtension")), "XInputExtension"),
+        nullptr);
+    if (reply && reply->present) inputOpcode_ = reply->major_opcode;
+    std::free(reply);
+    QCoreApplication::instance()->installNativeEventFilter(this);
+  }
+
+  bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+    if (type != "xcb_generic_event_t") return false;
+    const auto* event = static_cast<const xcb_generic_event_t*>(message);
+    switch (event->response_type & 0x7F) {
+      case XCB_BUTTON_PRESS:
+      case XCB_BUTTON_RELEASE:
+      case XCB_MOTION_NOTIFY: {
+        // The three share their layout.
+        const auto* e = reinterpret_cast<const xcb_button_press_event_t*>(event);
+        Add(Event{e->event, e->time, double(e->event_x), double(e->event_y)});
+        break;
+      }
+      case XCB_GE_GENERIC: {
+        const auto* e = reinterpret_cast<const DeviceEvent*>(event);
+        if (inputOpcode_ == 0 || e->extension != inputOpcode_) break;
+        if (e->eventType != kXIButtonPress && e->eventType != kXIButtonRelease &&
+            e->eventType != kXIMotion) {
+          break;
+        }
+        Add(Event{e->event, e->time, e->eventX / 65536.0, e->eventY / 65536.0});
+        break;
+      }
+      default:
+        break;
+    }
+    return false;
+  }
+
+  std::optional<QPoint> Find(xcb_window_t window, std::uint32_t time, QPointF logical,
+                             qreal ratio) const {
+    // The newest first: motion the toolkit compressed away left older events of the same time.
+    for (std::size_t i = 0; i < events_.size(); ++i) {
+      const Event& e = events_[(next_ + events_.size() - 1 - i) % events_.size()];
+      if (e.window != window || e.time != time) continue;
+      // The toolkit's position is the native one in logical pixels, rounded.
+      if (std::abs(e.x / ratio - logical.x()) > 1 || std::abs(e.y / ratio - logical.y()) > 1) {
+        continue;
+      }
+      return QPoint(int(std::floor(e.x)), int(std::floor(e.y)));
+    }
+    return std::nullopt;
+  }
+
+ private:
+  void Add(const Event& event) {
+    events_[next_] = event;
+    next_ = (next_ + 1) % events_.size();
+  }
+  std::uint8_t inputOpcode_ = 0;
+  std::array<Event, 64> events_{};
+  std::size_t next_ = 0;
+};
+
+PointerRecord* ThePointerRecord() {
+  static PointerRecord* record = [] {
+    xcb_connection_t* c = X11Connection();
+    return c ? new PointerRecord(c) : nullptr;
+  }();
+  return record;
+}
+
+// A connection of our own, with a window nobody sees: a property changed on it comes back as an
+// event stamped with the server's time. The toolkit's connection cannot be waited on for it.
+class ClockConnection {
+ public:
+  ClockConnection() {
+    const char* display = std::getenv("DISPLAY");
+    c_ = xcb_connect(display, nullptr);
+    if (!c_ || xcb_connection_has_error(c_)) return;
+    const xcb_setup_t* setup = xcb_get_setup(c_);
+    const xcb_screen_iterator_t screens = xcb_setup_roots_iterator(setup);
+    if (!screens.rem) return;
+    window_ = xcb_generate_id(c_);
+    const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_create_window(c_, 0, window_, screens.data->root, 0, 0, 1, 1, 0,
+                      XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &mask);
+    atom_ = Atom(c_, "_ZINDYS_QUORBLE_CLOCK");
+    ready_ = atom_ != XCB_ATOM_NONE && !xcb_connection_has_error(c_);
+  }
+  ~ClockConnection() {
+    if (c_) xcb_disconnect(c_);
+  }
+  ClockConnection(const ClockConnection&) = delete;
+  ClockConnection& operator=(const ClockConnection&) = delete;
+
+  std::optional<std::uint32_t> Now() {
+    if (!ready_) return std::nullopt;
+    xcb_change_property(c_, XCB_PROP_MODE_APPEND, window_, atom_, XCB_ATOM_STRING, 8, 0, nullptr);
+    xcb_flush(c_);
+    while (xcb_generic_event_t* event = xcb_wait_for_event(c_)) {
+      const bool ours = (event->response_type & 0x7F) == XCB_PROPERTY_NOTIFY &&
+                        reinterpret_cast<xcb_property_notify_event_t*>(event)->atom == atom_;
+      const std::uint32_t time = reinterpret_cast<xcb_property_notify_event_t*>(event)->time;
+      std::free(event);
+      if (ours) return time;
+    }
+    ready_ = false;  // the server is gone
+    return std::nullopt;
+  }
+
+ private:
+  xcb_connection_t* c_ = nullptr;
+  xcb_window_t window_ = 0;
+  xcb_atom_t atom_ = XCB_ATOM_NONE;
+  bool ready_ = false;
+};
+
 }  // namespace
+
+void TrackPointer() { ThePointerRecord(); }
+
+std::optional<QPoint> NativePointerPosition(QWidget& window, std::uint32_t timestamp,
+                                            QPointF logical, qreal ratio) {
+  const PointerRecord* record = ThePointerRecord();
+  if (!record || !window.testAttribute(Qt::WA_WState_Created)) return std::nullopt;
+  return record->Find(xcb_window_t(window.winId()), timestamp, logical, ratio);
+}
+
+std::optional<std::uint32_t> ServerTime() {
+  if (!X11Connection()) return std::nullopt;
+  static ClockConnection clock;
+  return clock.Now();
+}
 
 xcb_connection_t* X11Connection() {
   if (!qGuiApp || QGuiApplication::platformName() != QLatin1String("xcb")) return nullptr;
@@ -134,6 +331,11 @@ void SetNativeGeometry(QWidget& window, const QRect& client) {
 void WatchForOutsideDestruction(QWidget& window, std::function<void()> gone) {
   if (!X11Connection()) return;
   new DestructionWatch(window, std::move(gone));
+}
+
+void WatchForNativeResize(QWidget& window, std::function<void()> resized) {
+  if (!X11Connection()) return;
+  new SizeWatch(window, std::move(resized));
 }
 
 }  // namespace platform

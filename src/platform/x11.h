@@ -3,6 +3,7 @@
 // nothing where the program does not run on X11. Private to the platform layer.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 
@@ -25,6 +26,10 @@ void ClearWindowTitle(QWidget& window);
 // `xdotool windowclose`): the window is no longer there, whatever the program does next.
 void WatchForOutsideDestruction(QWidget& window, std::function<void()> gone);
 
+// Calls `resized` from the message loop whenever the server reports a new size of `window`,
+// whether or not the toolkit sends a resize event for it.
+void WatchForNativeResize(QWidget& window, std::function<void()> resized);
+
 // Where the window's client area is on the screen, in the screen's own pixels (the toolkit's
 // logical pixels round them at a fractional scale); nothing off X11.
 std::optional<QRect> NativeGeometry(QWidget& window);
@@ -33,5 +38,17 @@ std::optional<QRect> NativeGeometry(QWidget& window);
 std::optional<QMargins> NativeFrame(QWidget& window);
 // Asks the window manager to put the client area at `client`, in the screen's pixels.
 void SetNativeGeometry(QWidget& window, const QRect& client);
+
+// Where a pointer event that the toolkit is delivering to `window` happened, in the window's own
+// device pixels. The toolkit hands positions over in logical pixels rounded to whole ones, which
+// at a scale above 1 lands a device pixel off; the pointer events the X server sent say exactly.
+// `timestamp` and `logical` are the toolkit event's; nothing off X11 or for an event not seen
+// (TrackPointer starts the watch, before the first window is shown).
+void TrackPointer();
+std::optional<QPoint> NativePointerPosition(QWidget& window, std::uint32_t timestamp,
+                                            QPointF logical, qreal ratio);
+// The X server's time now: every input event it reported before this call carries a time at or
+// before it, every later one a later time. Nothing off X11.
+std::optional<std::uint32_t> ServerTime();
 
 }  // namespace platform

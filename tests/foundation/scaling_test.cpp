@@ -182,8 +182,8 @@ std::vector<int> Mapped(const Layout& layout, bool across) {
   std::vector<int> game;
   const int n = across ? layout.picture.width() : layout.picture.height();
   for (int i = 0; i < n; ++i) {
-    const QPointF at = QPointF(layout.picture.topLeft()) +
-                       (across ? QPointF(i, layout.picture.height() / 2) : QPointF(10, i));
+    const QPoint at = layout.picture.topLeft() +
+                      (across ? QPoint(i, layout.picture.height() / 2) : QPoint(10, i));
     const TPoint p = GamePoint(layout, at);
     game.push_back(across ? p.x : p.y);
   }
@@ -222,17 +222,19 @@ TEST(Scaling, EveryGamePixelGetsItsShareOfTheWindowAndNothingOffThePictureMapsTo
     // Off the picture nothing reaches the hit map: not the row below it (the player's row runs
     // to y = 453), not the black around it, however little off.
     const QRect& p = layout.picture;
-    for (QPointF off : {QPointF(o.x() + 100, p.bottom() + 1), QPointF(o.x() - 0.01, o.y() + 10),
-                        QPointF(p.right() + 1, o.y()), QPointF(o.x() + 10, o.y() - 0.01),
-                        QPointF(p.right() + 1.0, p.bottom() + 1.0)}) {
+    for (QPoint off : {QPoint(o.x() + 100, p.bottom() + 1), QPoint(o.x() - 1, o.y() + 10),
+                       QPoint(p.right() + 1, o.y()), QPoint(o.x() + 10, o.y() - 1),
+                       QPoint(p.right() + 1, p.bottom() + 1)}) {
       EXPECT_EQ(GamePoint(layout, off), (TPoint{-1, -1})) << off.x() << "," << off.y();
     }
   }
 }
 
-// The device pixels on either side of the boundary between game pixels `game - 1` and `game`.
+// The device pixels on either side of the boundary between game pixels `game - 1` and `game`: the
+// first device pixel whose centre lies in `game`, and the one before it.
 std::pair<int, int> AroundBoundary(int game, int gamePixels, int devicePixels) {
-  const int first = int((std::int64_t(game) * devicePixels + gamePixels - 1) / gamePixels);
+  const std::int64_t twice = 2 * std::int64_t(game) * devicePixels - gamePixels;
+  const int first = int((twice + 2 * gamePixels - 1) / (2 * gamePixels));
   return {first - 1, first};
 }
 

@@ -4,9 +4,12 @@
 #include <QCoreApplication>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QTimer>
+#include <qpa/qwindowsysteminterface.h>
 #include <string>
 #include <vector>
 
+#include "game/turn_common.h"
 #include "input_fixture.h"
 
 namespace zq_test {
@@ -148,6 +151,57 @@ TEST_F(Input, TheWindowSystemsClicksMadeMeanwhileAreDroppedToo) {
   rightClickOnSlot3();
   platform::test::ProcessMessages();
   EXPECT_FALSE(Heard("thats.wav"));
+}
+
+// A right click the window system hands over while Zindy repeats herself, on the virtual clock
+// (made during one of her waits) and on the real one (0.3 s into her words): it reaches the
+// toolkit's queue while the action runs and is dropped with the rest.
+TEST_F(Input, AClickTheWindowSystemHandsOverDuringAWaitIsDropped) {
+  ASSERT_TRUE(w->Create());
+  platform::test::ProcessMessages();
+  const auto rightClickOnSlot3 = [this] {
+    QWidget* widget = w->Impl().widget;
+    const qreal ratio = widget->devicePixelRatioF();
+    const QPointF at =
+        QPointF(platform::DeviceRect(w->Impl().layout, QRect(215, 400, 1, 1)).center()) / ratio;
+    QWindow* window = widget->windowHandle();
+    QWindowSystemInterface::handleMouseEvent(window, at, widget->mapToGlobal(at), Qt::RightButton,
+                                             Qt::RightButton, QEvent::MouseButtonPress);
+    QWindowSystemInterface::handleMouseEvent(window, at, widget->mapToGlobal(at), Qt::NoButton,
+                                             Qt::RightButton, QEvent::MouseButtonRelease);
+  };
+  for (const bool virtualClock : {true, false}) {
+    SCOPED_TRACE(virtualClock ? "virtual clock" : "real clock");
+    if (!virtualClock) platform::test::UseRealClock();
+    w->lastSpeech = game::kSaidTurnNow;  // "Your turn now.": 900 ms
+    bool clicked = false;
+    QTimer later;
+    if (virtualClock) {
+      platform::test::SetIdleHook([&] {
+        if (!std::exchange(clicked, true)) rightClickOnSlot3();
+      });
+    } else {
+      later.setSingleShot(true);
+      QObject::connect(&later, &QTimer::timeout, [&] {
+        clicked = true;
+        rightClickOnSlot3();
+      });
+      later.start(300);
+    }
+    platform::test::ClearSoundLog();
+    platform::test::PostClick(*w, 300, 100);  // Zindy
+    platform::test::ProcessMessages();
+    platform::test::SetIdleHook(nullptr);
+    ASSERT_TRUE(clicked);
+    EXPECT_TRUE(Heard("turnnow.wav"));
+    EXPECT_FALSE(Heard("thats.wav"));
+    // The same click after the action is read.
+    platform::test::ClearSoundLog();
+    rightClickOnSlot3();
+    platform::test::ProcessMessages();
+    EXPECT_TRUE(Heard("thats.wav"));
+  }
+  platform::test::UseVirtualClock();
 }
 
 // The close box pressed while Zindy spoke: the quit question opens as the flush runs, and the
