@@ -25,6 +25,11 @@ const TResponseEntry<TQuorbleWindow> kResponseTable[] = {
        w.EvRButtonDown(m.param, m.point);
      }},
     {WM_MOUSEMOVE, [](TQuorbleWindow& w, const TMessage& m) { w.EvMouseMove(m.param, m.point); }},
+    {WM_LONGPRESS,
+     [](TQuorbleWindow& w, const TMessage& m) {
+       w.keyboard.Hide();
+       w.EvLongPress(m.point);
+     }},
     {WM_KEYDOWN,
      [](TQuorbleWindow& w, const TMessage& m) {
        w.EvKeyDown(m.param & KF_KEYMASK, m.param & ~KF_KEYMASK);
@@ -47,6 +52,7 @@ bool TQuorbleWindow::Find(const TMessage& message) {
   // Every handler runs to its end: the game now waits for the child's next move.
   keyboard.Follow();
   captions.ShowWaiting();
+  cues.Follow();
   return handled;
 }
 
@@ -77,6 +83,8 @@ void TQuorbleWindow::EvLButtonDown(unsigned, const TPoint& point) {
     return;
   }
 
+  // A click that does nothing while the game waits for the pond shows the pond once more.
+  const bool waitedForThePond = cues.MustDraw();
   if (kZindy.Contains(point)) {
     ZindyClicked();
   } else if (kHelpButton.Contains(point)) {
@@ -85,10 +93,12 @@ void TQuorbleWindow::EvLButtonDown(unsigned, const TPoint& point) {
     PondClicked();
   } else if (const int slot = PlayerSlotAt(point); slot != 0) {
     PlayerCardClicked(slot);
+    if (waitedForThePond) cues.Ignored();
   } else if (kStopButton.Contains(point)) {
     if (CanClose()) Destroy();
     return;
   } else {
+    if (waitedForThePond) cues.Ignored();
     return;
   }
   FlushMouseMessages();
@@ -103,6 +113,14 @@ void TQuorbleWindow::EvLButtonUp(unsigned, const TPoint&) {
 
 void TQuorbleWindow::EvRButtonDown(unsigned, const TPoint& point) {
   if (const int slot = PlayerSlotAt(point); slot != 0) SayCard(slot);
+}
+
+void TQuorbleWindow::EvLongPress(const TPoint& point) {
+  if (const int slot = PlayerSlotAt(point); slot != 0 && playerHand[slot].kind != 0) {
+    SayCard(slot);
+    return;
+  }
+  EvLButtonDown(0, point);
 }
 
 void TQuorbleWindow::EvMouseMove(unsigned, const TPoint& point) {
@@ -146,6 +164,8 @@ void TQuorbleWindow::EvKeyDown(unsigned key, unsigned flags) {
 void TQuorbleWindow::EvCommand(unsigned command) {
   if (command == CM_SOUND) {
     sound.Toggle();
+  } else if (command == CM_CUES) {
+    cues.Toggle();
   } else if (command >= CM_VOLUME && command <= CM_VOLUME + 100) {
     sound.SetVolume(int(command - CM_VOLUME));
   }

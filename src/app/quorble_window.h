@@ -11,6 +11,7 @@
 #include "dialogs/records.h"
 #include "platform/owl.h"
 #include "view/captions.h"
+#include "view/cues.h"
 #include "view/sound_switch.h"
 
 class TPrintDC;
@@ -85,13 +86,15 @@ class TQuorbleWindow : public TFrameWindow {
   // ---- message handlers (app/input.cpp, app/hidden_message.cpp)
   void EvLButtonDown(unsigned modKeys, const TPoint& point);
   void EvRButtonDown(unsigned modKeys, const TPoint& point);
+  // A finger held on the picture: a card of his row is read, anywhere else it is a click.
+  void EvLongPress(const TPoint& point);
   void EvLButtonUp(unsigned modKeys, const TPoint& point);
   void EvMouseMove(unsigned modKeys, const TPoint& point);
   void EvChar(unsigned key, unsigned repeatCount, unsigned flags);
   void EvKeyDown(unsigned key, unsigned flags);  // a virtual-key code; KF_SHIFT, KF_REPEAT
   void EvKeyUp(unsigned key);
   void EvTimer(unsigned timerId);
-  void EvCommand(unsigned command);  // CM_SOUND, CM_VOLUME + percent: the window's menu
+  void EvCommand(unsigned command);  // CM_SOUND, CM_VOLUME + percent, CM_CUES: the window's menu
   void EvActivate(unsigned active, bool minimized, TFrameWindow* other);
   void EvDestroy();
 
@@ -289,6 +292,7 @@ class TQuorbleWindow : public TFrameWindow {
   // view/captions.cpp, view/sound_switch.cpp).
   TKeyboardFocus keyboard{*this};
   TCaptions captions{*this};
+  TCues cues{*this};
   TSoundSwitch sound{*this};
 
  private:

@@ -25,6 +25,7 @@ struct TRect {
   int Width() const { return right - left; }
   int Height() const { return bottom - top; }
   bool IsEmpty() const { return right <= left || bottom <= top; }
+  TRect InflatedBy(int d) const { return TRect{left - d, top - d, right + d, bottom + d}; }
   friend bool operator==(const TRect&, const TRect&) = default;
 };
 
@@ -88,6 +89,9 @@ constexpr unsigned WM_LBUTTONDBLCLK = 0x0203;
 constexpr unsigned WM_RBUTTONDOWN = 0x0204;
 constexpr unsigned WM_RBUTTONUP = 0x0205;
 constexpr unsigned WM_MOUSELAST = 0x0209;
+// A finger held still on the picture for half a second: the place it holds in `point`. A card-table
+// action drops it with the mouse messages.
+constexpr unsigned WM_LONGPRESS = 0x0401;
 
 // Activation states of WM_ACTIVATE.
 constexpr unsigned WA_INACTIVE = 0;
@@ -118,6 +122,7 @@ constexpr std::uint32_t KF_KEYMASK = 0xFFFF;
 // the volume chosen, 0 to 100 percent.
 constexpr std::uint32_t CM_SOUND = 0x1000;  // the sound on or off
 constexpr std::uint32_t CM_VOLUME = 0x2000;
+constexpr std::uint32_t CM_CUES = 0x1001;  // the cues of where to click on or off
 // The volumes the menu offers and + and - step through, softest first.
 constexpr int kVolumeLevelsPercent[] = {25, 50, 75, 100};
 

@@ -15,6 +15,7 @@
 #include <QPixmap>
 #include <QScreen>
 #include <QTimer>
+#include <QTouchEvent>
 #include <QWindow>
 #include <algorithm>
 #include <cmath>
@@ -76,7 +77,7 @@ QEvent::Type MessageEvent::Kind() {
 namespace {
 
 bool IsMouseMessage(unsigned message) {
-  return message >= WM_MOUSEFIRST && message <= WM_MOUSELAST;
+  return (message >= WM_MOUSEFIRST && message <= WM_MOUSELAST) || message == WM_LONGPRESS;
 }
 
 std::vector<TMessage> CharMessages(const QKeyEvent& event) {
@@ -132,6 +133,9 @@ class FlushFilter : public QObject {
       case QEvent::MouseButtonRelease:
       case QEvent::MouseButtonDblClick:
       case QEvent::MouseMove:
+      case QEvent::TouchBegin:
+      case QEvent::TouchUpdate:
+      case QEvent::TouchEnd:
         if (Stale(target, event)) return true;
         break;
       default:
@@ -143,6 +147,9 @@ class FlushFilter : public QObject {
       case QEvent::MouseButtonRelease:
       case QEvent::MouseButtonDblClick:
       case QEvent::MouseMove:
+      case QEvent::TouchBegin:
+      case QEvent::TouchUpdate:
+      case QEvent::TouchEnd:
         // Only the game window's: a box that comes up during the flush (the close box was
         // pressed meanwhile) must keep the clicks on its buttons.
         return dynamic_cast<SurfaceWidget*>(target) != nullptr;
@@ -232,6 +239,7 @@ SurfaceWidget::SurfaceWidget(WindowImpl& impl) : impl_(impl) {
   setAttribute(Qt::WA_OpaquePaintEvent);
   setMouseTracking(true);
   setFocusPolicy(Qt::StrongFocus);
+  setAttribute(Qt::WA_AcceptTouchEvents);
 }
 
 void SurfaceWidget::paintEvent(QPaintEvent* event) {
@@ -268,6 +276,7 @@ void SurfaceWidget::paintEvent(QPaintEvent* event) {
     impl_.scaler.Render(impl_.surface, inPicture, scaled);
     painter.drawImage(r.topLeft(), scaled, QRect(QPoint(0, 0), r.size()));
   }
+  if (impl_.cuesShown && !impl_.cueMarks.empty()) PaintCues(painter);
   if (!impl_.focusMark.IsEmpty() || !impl_.chosenMarks.empty()) {
     painter.save();
     painter.setClipRect(layout.picture);
@@ -294,6 +303,31 @@ void SurfaceWidget::paintEvent(QPaintEvent* event) {
     painter.restore();
   }
   if (!layout.strip.isEmpty() && asked.intersects(layout.strip)) PaintStrip(painter);
+}
+
+void SurfaceWidget::PaintCues(QPainter& painter) {
+  // A soft light ring with a faint dark edge, a little outside the place, that shows on the green
+  // table and on the cards alike without hiding either; stronger for a moment after a click that
+  // the game let pass.
+  const Layout& layout = impl_.layout;
+  const double s = layout.scale;
+  painter.save();
+  painter.setClipRect(layout.picture);
+  painter.setRenderHint(QPainter::Antialiasing, true);
+  painter.setBrush(Qt::NoBrush);
+  const bool strong = impl_.cuesPulsing;
+  const double width = (strong ? 5 : 3) * s;
+  for (const TRect& place : impl_.cueMarks) {
+    const TRect r = place.InflatedBy(WindowImpl::kCueReach - (strong ? 0 : 1));
+    QRectF ring = DeviceRect(layout, QRect(r.left, r.top, r.Width(), r.Height()));
+    ring.adjust(width / 2, width / 2, -width / 2, -width / 2);
+    const double radius = 8 * s;
+    painter.setPen(QPen(QColor(0, 0, 0, strong ? 140 : 70), width + 2 * s));
+    painter.drawRoundedRect(ring, radius, radius);
+    painter.setPen(QPen(strong ? QColor(255, 255, 150, 255) : QColor(255, 255, 255, 190), width));
+    painter.drawRoundedRect(ring, radius, radius);
+  }
+  painter.restore();
 }
 
 void SurfaceWidget::PaintStrip(QPainter& painter) {
@@ -344,7 +378,14 @@ void SurfaceWidget::mouseReleaseEvent(QMouseEvent* event) {
   if (event->button() == Qt::RightButton) Mouse(WM_RBUTTONUP, event);
 }
 
-void SurfaceWidget::mouseMoveEvent(QMouseEvent* event) { Mouse(WM_MOUSEMOVE, event); }
+void SurfaceWidget::mouseMoveEvent(QMouseEvent* event) {
+  // The pointer the window system moves along with a finger is no mouse.
+  if (event->source() == Qt::MouseEventNotSynthesized &&
+      event->pointingDevice()->type() == QInputDevice::DeviceType::Mouse) {
+    impl_.MouseUsed();
+  }
+  Mouse(WM_MOUSEMOVE, event);
+}
 
 namespace {
 
@@ -436,6 +477,16 @@ void SurfaceWidget::moveEvent(QMoveEvent*) {
 }
 
 bool SurfaceWidget::event(QEvent* event) {
+  switch (event->type()) {
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::TouchCancel:
+      impl_.TouchEvent(*static_cast<QTouchEvent*>(event));
+      return true;
+    default:
+      break;
+  }
   if (event->type() == QEvent::WindowStateChange || event->type() == QEvent::Show) {
     impl_.Relayout();
     impl_.ContinueRestore();
@@ -493,6 +544,16 @@ void WindowImpl::Deliver(const TMessage& message) {
     auto it = timers.find(message.param);
     if (it == timers.end()) return;  // killed while its tick waited
     it->second.tickPending = false;
+    if (message.param == kTouchHoldTimer) {
+      TouchHeld();
+      return;
+    }
+    if (message.param == kCuePulseTimer) {
+      owner.KillTimer(kCuePulseTimer);
+      cuesPulsing = false;
+      UpdateCues();
+      return;
+    }
   }
   owner.Dispatch(message);
 }
@@ -519,6 +580,10 @@ void WindowImpl::PushToScreen() {
     (void)soundStarted;
   }
   dirty = QRegion();
+}
+
+void WindowImpl::UpdateCues() {
+  for (const TRect& cue : cueMarks) UpdateOnScreen(cue.InflatedBy(kCueReach + 1));
 }
 
 void WindowImpl::UpdateOnScreen(const TRect& rect) {
@@ -844,12 +909,10 @@ int TFrameWindow::MessageBox(std::string_view text, std::string_view caption, un
 void TFrameWindow::SetCursor(const TCursor& cursor) {
   if (!cursor || impl_->cursor == &cursor) return;
   impl_->cursor = &cursor;
-  if (!impl_->widget) return;
-  if (cursor.GetShape() == TCursor::Shape::Custom) {
-    impl_->widget->setCursor(*std::static_pointer_cast<QCursor>(cursor.image_));
-  } else {
-    impl_->widget->setCursor(Qt::ArrowCursor);
-  }
+  impl_->pointerShape = cursor.GetShape() == TCursor::Shape::Custom
+                            ? *std::static_pointer_cast<QCursor>(cursor.image_)
+                            : QCursor(Qt::ArrowCursor);
+  impl_->ApplyCursor();
 }
 
 const TCursor* TFrameWindow::CurrentCursor() const { return impl_->cursor; }
@@ -918,6 +981,34 @@ void TFrameWindow::ClearChosenMarks() {
 }
 
 const std::vector<TRect>& TFrameWindow::ChosenMarks() const { return impl_->chosenMarks; }
+
+void TFrameWindow::SetCueMarks(std::vector<TRect> places) {
+  if (impl_->cueMarks == places) return;
+  impl_->UpdateCues();
+  impl_->cueMarks = std::move(places);
+  impl_->UpdateCues();
+}
+
+const std::vector<TRect>& TFrameWindow::CueMarks() const { return impl_->cueMarks; }
+
+void TFrameWindow::PulseCues() {
+  if (impl_->cueMarks.empty() || !impl_->cuesShown) return;
+  impl_->cuesPulsing = true;
+  SetTimer(platform::WindowImpl::kCuePulseTimer, platform::WindowImpl::kPulseMs);
+  impl_->UpdateCues();
+}
+
+bool TFrameWindow::CuesPulsing() const { return impl_->cuesPulsing; }
+
+void TFrameWindow::SetCuesShown(bool shown) {
+  if (impl_->cuesShown == shown) return;
+  impl_->cuesShown = shown;
+  impl_->UpdateCues();
+}
+
+bool TFrameWindow::CuesShown() const { return impl_->cuesShown; }
+
+bool TFrameWindow::TouchInput() const { return impl_->touchInput; }
 
 void TFrameWindow::SetCaptionText(std::string_view text) {
   if (impl_->captionText == text) return;

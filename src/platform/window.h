@@ -125,6 +125,18 @@ class TFrameWindow {
   void SetChosenMark(const TRect& rect, bool chosen);
   void ClearChosenMarks();
   const std::vector<TRect>& ChosenMarks() const;
+  // Cues of where the game waits for a click: a gentle ring around each place (game pixels),
+  // over the picture and never in it. PulseCues makes them stand out for a moment, after a click
+  // that the game let pass. SetCuesShown(false) takes them away and keeps them off.
+  void SetCueMarks(std::vector<TRect> places);
+  const std::vector<TRect>& CueMarks() const;
+  void PulseCues();
+  bool CuesPulsing() const;
+  void SetCuesShown(bool shown);
+  bool CuesShown() const;
+  // Whether the last input was a finger on the screen: the pointer's shapes are hidden then,
+  // until the mouse moves.
+  bool TouchInput() const;
   void SetCaptionText(std::string_view text);
   const std::string& CaptionText() const;
   void SetCaptionsShown(bool shown);

@@ -2,6 +2,7 @@
 // window timers. Private to the platform layer.
 #pragma once
 
+#include <QCursor>
 #include <QEvent>
 #include <QImage>
 #include <QMessageBox>
@@ -21,6 +22,7 @@
 #include "platform/window.h"
 
 class QTimer;
+class QTouchEvent;
 
 namespace platform {
 
@@ -89,6 +91,7 @@ class SurfaceWidget : public QWidget {
   QPoint DevicePixel(const QMouseEvent& event);
   void Mouse(unsigned message, QMouseEvent* event);
   void PaintStrip(QPainter& painter);
+  void PaintCues(QPainter& painter);
   WindowImpl& impl_;
 };
 
@@ -114,6 +117,8 @@ class WindowImpl {
   void PushToScreen();
   // Repaints the device pixels that show the game pixels of `rect` (a mark drawn there).
   void UpdateOnScreen(const TRect& rect);
+  // Repaints what the cues' rings cover.
+  void UpdateCues();
   void OnVirtualTime(std::uint32_t now);
   // The picture's place follows the widget's size, the choice of whole pixels and whether
   // captions are shown.
@@ -141,8 +146,12 @@ class WindowImpl {
   std::optional<bool> active;  // unknown until the first change
   bool paintPending = false;
   const TCursor* cursor = nullptr;
+  QCursor pointerShape{Qt::ArrowCursor};  // the shape `cursor` gives, shown unless touch hides it
   TRect focusMark{};
   std::vector<TRect> chosenMarks;
+  std::vector<TRect> cueMarks;
+  bool cuesShown = true;
+  bool cuesPulsing = false;
   std::string captionText;
   bool captionsShown = true;
   Layout layout;
@@ -169,6 +178,30 @@ class WindowImpl {
     QTimer* qtimer = nullptr;
   };
   std::map<unsigned, Timer> timers;
+
+  // Touch (touch.cpp): one finger at a time; a tap clicks where the finger lifts, a finger held
+  // still for kHoldMs is a long press, and a second finger ends the touch with nothing done.
+  struct Touch {
+    bool down = false;
+    bool moved = false;      // further than a drag's start from where it began
+    bool cancelled = false;  // a second finger came
+    bool held = false;       // the long press was given
+    QPoint start, last;      // device pixels of the widget
+  };
+  Touch touch;
+  bool touchInput = false;
+  void TouchEvent(QTouchEvent& event);
+  void TouchHeld();
+  // Shows the pointer's shape again once the mouse is used after a touch.
+  void MouseUsed();
+  void ApplyCursor();
+  // Timers of the window's own, handled here and never handed to the game.
+  static constexpr unsigned kTouchHoldTimer = 0xF001;
+  static constexpr unsigned kCuePulseTimer = 0xF002;
+  static constexpr unsigned kHoldMs = 500;
+  static constexpr unsigned kPulseMs = 450;
+  // How far outside its place a cue's ring reaches, in game pixels.
+  static constexpr int kCueReach = 6;
 };
 
 // The window's menu, opened at `at` (widget pixels).

@@ -25,6 +25,10 @@ bool Windowed(const WindowImpl& w) { return !FullScreen(w); }
 
 bool WholePixels(const WindowImpl& w) { return w.wholePixelsOnly; }
 
+// The cues are the game's to keep, like the sound.
+bool Cues(const WindowImpl& w) { return w.cuesShown; }
+void ToggleCues(WindowImpl& w, bool) { w.Deliver(TMessage{WM_COMMAND, CM_CUES, {}}); }
+
 // The sound is the game's to keep and to tell: the menu only hands it the command.
 bool Sound(const WindowImpl&) { return SoundOn(); }
 void ToggleSound(WindowImpl& w, bool) { w.Deliver(TMessage{WM_COMMAND, CM_SOUND, {}}); }
@@ -73,6 +77,7 @@ const MenuEntry kMenu[] = {
     {"Picture size", 0, nullptr, nullptr, Windowed, FillSizes},
     {"Whole pixels only", 0, WholePixels,
      [](WindowImpl& w, bool on) { w.SetWholePixelsOnly(on); }, nullptr, nullptr},
+    {"Show where to click", 0, Cues, ToggleCues, nullptr, nullptr},
     {"Sound", Qt::Key_M, Sound, ToggleSound, nullptr, nullptr},
     {"Volume (+ and -)", 0, nullptr, nullptr, nullptr, FillVolumes},
 };

@@ -99,6 +99,11 @@ void TCaptions::ShowWaiting() {
     Show(PuzzleWaiting());
     return;
   }
+  // "Pick a card!" reads as one of his own: the strip says where the card is to come from.
+  if (w_.cues.Shown() && w_.cues.MustDraw()) {
+    Show("Your turn: pick a card from the pond");
+    return;
+  }
   std::string text = w_.playerTurn == 1 ? "Your turn" : "Zindy's turn";
   // What a click on Zindy would say again: what she asked for, or told the child to do.
   const game::RepeatableUtterance* said = game::FindRepeatable(w_.lastSpeech);

@@ -45,6 +45,12 @@ void TSoundSwitch::SetVolume(int percent) {
   platform::SetSoundVolume(percent);
   platform::WriteSetting(kVolumeSetting, platform::SoundVolume());
   Tell(true);
+  // A grown-up hears the new level at once: Zindy's thinking hum at the table, the puzzle's click
+  // on the puzzle. Not through the clip bank, which would put its words in the strip.
+  if (platform::SoundOn()) {
+    platform::PlaySound(&w_.clipData[w_.puzzleMode ? clipClick : clipHmm],
+                        SND_ASYNC | SND_NODEFAULT | SND_MEMORY);
+  }
 }
 
 void TSoundSwitch::Tell(bool volumeChanged) {

@@ -74,7 +74,7 @@ TEST(Captions, BuildUpEachSentenceAsItsClipsAreSaidAndThenTellWhoseTurnItIs) {
          t.ClickCard(t.PlayerSlot(1));
        },
        {{"1.wav", "1"}, {"plus.wav", "1 plus"}, {"2.wav", "1 plus 2"}, {"gofish.wav", "Go fish!"}},
-       "Your turn. Go fish!"},
+       "Your turn: pick a card from the pond"},
       {"a wrong card while he lacks what she asked for",
        [](GameTable& t) {
          t.Lay({.player = {{1, 1}, {2, 1}}, .zindy = {{3, 1}}});

@@ -166,3 +166,33 @@ TEST_F(SoundSwitch, OffTheGameSpeaksAsBeforeAndNothingReachesTheDevice) {
 }
 
 }  // namespace
+
+// A grown-up hears the new level at once: Zindy's hum on the table, the puzzle's click on the
+// puzzle; nothing while the sound is off.
+TEST_F(SoundSwitch, TheVolumeKeysPlayASoundAtTheNewLevel) {
+  struct Case {
+    const char* what;
+    bool puzzle, off;
+    std::vector<std::string> heard;
+  } cases[] = {
+      {"on the table", false, false, {"hmm.wav"}},
+      {"on the puzzle", true, false, {"click.wav"}},
+      {"with the sound off", false, true, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Reset();
+    GameTable t;
+    t.PlayerToAsk();
+    if (c.puzzle) {
+      t.w.FreeClips(1);
+      t.w.LoadClips(0);
+      t.w.puzzleMode = 1;
+    }
+    if (c.off) Key(t.w, 'M');
+    const std::size_t mark = t.SoundMark();
+    Key(t.w, VK_OEM_MINUS);
+    EXPECT_EQ(t.ClipsSince(mark), c.heard);
+    EXPECT_EQ(platform::SoundVolume(), 75);
+  }
+}
