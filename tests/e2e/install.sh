@@ -36,6 +36,8 @@ for package in "$deb" "$ddeb"; do
     fail "lintian finds errors or warnings in $(basename "$package")"
   }
   grep -E '^[IPNO]: ' "$work/lintian.log" || true
+  # lintian tells a missing hardening feature only as information.
+  ! grep 'hardening-' "$work/lintian.log" || fail "$(basename "$package") lacks the hardening above"
 done
 
 root=$work/root
@@ -67,6 +69,12 @@ exec_line=$(grep '^Exec=' "$root/$entry")
 program=${exec_line#Exec=}
 [ "$program" = /usr/games/zindys-quorble ] || fail "the desktop entry starts $program, not /usr/games/zindys-quorble"
 file "$root$program" | grep -q 'ELF.*, stripped' || fail "$program is not a stripped program in the .deb"
+# Its debug symbols are the -dbgsym package's.
+build_id=$(readelf -n "$root$program" | awk '/Build ID:/ { print $3 }')
+dpkg-deb -c "$ddeb" >"$work/ddeb.txt"
+[ -n "$build_id" ] && dpkg-deb -f "$ddeb" Build-Ids | grep -qw "$build_id" &&
+  grep -q "/usr/lib/debug/.build-id/${build_id:0:2}/${build_id:2}.debug\$" "$work/ddeb.txt" ||
+  fail "the -dbgsym package does not hold the symbols of $program (build id ${build_id:-none})"
 grep -q "<binary>$(basename "$program")</binary>" "$root/$metainfo" ||
   fail "the AppStream metadata does not name the program the entry starts"
 grep -q '<launchable type="desktop-id">zindys-quorble.desktop</launchable>' "$root/$metainfo" ||
