@@ -6,11 +6,10 @@
 # path. Needs the packages of `scripts/install-deps.sh package`.
 # Usage: scripts/make-deb.sh <build dir>
 set -euo pipefail
-build=${1:?usage: $0 <build dir>}
+build=$(realpath -m "${1:?usage: $0 <build dir>}")
 cd "$(dirname "$0")/.."
 scripts/check-tree-path.sh
 mkdir -p "$build"
-build=$(cd "$build" && pwd)
 
 # Run here, dpkg-buildflags maps this tree's path to "." in the debug information.
 export DEB_BUILD_MAINT_OPTIONS=hardening=+all

@@ -27,6 +27,24 @@ cleanup() {
 trap cleanup EXIT
 fail() { echo "install: $*" >&2; exit 1; }
 
+# In a folder whose path CMake cannot build in, every script that builds says so and stops before
+# it makes anything, and makes nothing in the tree or beside it.
+for name in 'the "best" games' 'games;more'; do
+  tree=$work/paths/$name
+  mkdir -p "$tree"
+  cp -r "$here/../../scripts" "$tree/"
+  before=$(find "$work/paths" | sort)
+  for script in play.sh test.sh package.sh "make-deb.sh build/deb"; do
+    # shellcheck disable=SC2086 # split on purpose: make-deb.sh takes the build folder
+    if (cd "$tree" && DISPLAY=:0 exec scripts/$script) >"$work/refused.log" 2>&1 </dev/null; then
+      fail "scripts/$script went ahead in $tree"
+    fi
+    grep -q "cannot be built in this folder" "$work/refused.log" ||
+      { cat "$work/refused.log"; fail "scripts/$script did not say why it stopped in $tree"; }
+  done
+  [ "$(find "$work/paths" | sort)" = "$before" ] || fail "a refusing script made files in or beside $tree"
+done
+
 # The package, as scripts/package.sh makes it.
 deb=$("$here/../../scripts/make-deb.sh" "$build/deb") || fail "scripts/make-deb.sh could not make the .deb"
 ddeb=$(ls "$build"/deb/zindys-quorble-dbgsym_*.ddeb)
