@@ -5,7 +5,8 @@
 # validate; installed with apt, it puts the program where the desktop entry says, and the entry,
 # started as the desktop starts it from an unrelated folder, starts that program, which finds its
 # clips in the installed data (Zindy's greeting is not silent). Then the desktop entry of a user
-# who played from a build folder, started the same way.
+# who played from a build folder, started the same way. First of all, the scripts that build
+# refuse a folder whose path CMake cannot build in.
 # Installing the package needs root (or sudo without a password); CI runs as root.
 # Usage: tests/e2e/install.sh <build dir>
 set -euo pipefail
