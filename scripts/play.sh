@@ -4,6 +4,7 @@
 # user's display. Options are the game's own (--scale N, --fullscreen, --windowed).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+scripts/check-tree-path.sh
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   echo "Zindy's Quorble needs a graphical desktop: no DISPLAY or WAYLAND_DISPLAY is set." >&2
   exit 2
@@ -36,7 +37,7 @@ program=$PWD/$build/zindys-quorble
 
 # In the desktop's menu from now on: a child's game is started from there, not from a terminal.
 if entry=$(scripts/desktop-entry.sh "$program"); then
-  echo "Zindy's Quorble is now in your desktop's menu (Education, Games): $entry starts $program"
+  echo "Zindy's Quorble is now in your desktop's menu (Games): $entry starts $program"
 else
   echo "Zindy's Quorble could not be put in your desktop's menu; scripts/play.sh starts it again."
 fi

@@ -4,6 +4,7 @@
 # real program beside them. Every build treats a warning as an error.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+scripts/check-tree-path.sh
 scripts/install-deps.sh test
 
 jobs=$(nproc)
