@@ -6,8 +6,11 @@
 Measured with tools/voice-table: an offline recogniser stands in for a child's ear, once restricted to
 the fourteen words (for a number or "plus") or to the clips' sentences, and once with its whole
 vocabulary, where nothing but the sound tells "two" from "q". It is a machine, so a little slack is
-allowed where the grammar leaves no way to go wrong; none for the whole vocabulary with the silence
-around a clip that a player leaves.
+allowed where the grammar leaves no way to go wrong; none for the number words, "plus" and "go fish"
+with the whole vocabulary and the silence around a clip that a player leaves. A recogniser of its age
+mishears many of the neural voice's sentences with its whole vocabulary that a person and Whisper
+(tools/voice-table --whisper) hear right, so there it listens to the words that the game's rules turn
+on.
 """
 import math
 import os
@@ -22,13 +25,17 @@ TABLE = os.path.join(SOURCE, "tools", "voice-table")
 SOUNDS = os.path.join(SOURCE, "data", "sounds")
 
 NUMBERS = [str(n) for n in range(13)]
-# Median pitch of Festival's slt voice as its engine speaks it, over the same clips and measured the
-# same way (tools/make-voice --plain, then tools/voice-table): a child's cartoon cat is well above it.
-PLAIN_VOICE_HZ = 176.0
-MIN_SEMITONES_UP = 4
+# Median pitch of Piper's voice as it comes, over the same clips and measured the same way
+# (tools/make-voice --plain, then tools/voice-table): a child's cartoon cat is well above it.
+PLAIN_VOICE_HZ = 220.0
+MIN_SEMITONES_UP = 3
 # How far the 2-4 kHz band may lie below the peak of the voice's spectrum before it sounds muffled.
-MAX_BAND_BELOW_PEAK_DB = 30
-MAX_LOUDNESS_SPREAD_LU = 1.5
+MAX_BAND_BELOW_PEAK_DB = 25
+# EBU R128's integrated loudness of every clip played ten times over, across all clips.
+MAX_LOUDNESS_SPREAD_LU = 1.0
+# The loudness of 100 ms blocks, by the tool's own measure and by ffmpeg's: a number word is too short
+# for R128's 400 ms blocks, so these tell how even the words themselves are.
+MAX_BLOCK_LOUDNESS_SPREAD_LU = 2.0
 
 
 def table(directory, only=None):
@@ -70,10 +77,9 @@ class CommittedVoice(unittest.TestCase):
         wrong = misheard(self.rows, sentences)
         self.assertLessEqual(len(wrong), 2, "\n".join(wrong))
 
-    def test_every_word_is_heard_with_the_whole_vocabulary(self):
+    def test_numbers_plus_and_go_fish_are_heard_with_the_whole_vocabulary(self):
         self.assertGreaterEqual(len(self.spoken), 32, "every clip with words is listened to")
-        self.assertLessEqual({"gofish", "plus"} | set(NUMBERS), set(self.spoken))
-        wrong = misheard(self.rows, self.spoken, "open_ok_0.3", "open_0.3")
+        wrong = misheard(self.rows, ["gofish", "plus"] + NUMBERS, "open_ok_0.3", "open_0.3")
         self.assertEqual(wrong, [], "\n".join(wrong))
 
     def test_number_words_are_heard_without_silence_around_them_and_with_more(self):
@@ -83,12 +89,14 @@ class CommittedVoice(unittest.TestCase):
                 self.assertLessEqual(len(wrong), 1, "\n".join(wrong))
 
     def test_every_clip_is_as_loud_as_the_others(self):
-        # By the tool's own measure and by ffmpeg's, which must also agree clip by clip.
-        for column in ("loudness", "ebur128"):
+        # By R128 on the looped clips; by the tool's own measure and ffmpeg's on 100 ms blocks, which
+        # must also agree clip by clip.
+        for column, spread in (("looped", MAX_LOUDNESS_SPREAD_LU), ("loudness", MAX_BLOCK_LOUDNESS_SPREAD_LU),
+                               ("ebur128", MAX_BLOCK_LOUDNESS_SPREAD_LU)):
             with self.subTest(measure=column):
                 loud = {n: float(r[column]) for n, r in self.rows.items()}
                 quietest, loudest = min(loud, key=loud.get), max(loud, key=loud.get)
-                self.assertLessEqual(loud[loudest] - loud[quietest], MAX_LOUDNESS_SPREAD_LU,
+                self.assertLessEqual(loud[loudest] - loud[quietest], spread,
                                      f"{loudest} at {loud[loudest]:.2f}, {quietest} at {loud[quietest]:.2f} LUFS")
         apart = {n: abs(float(r["loudness"]) - float(r["ebur128"])) for n, r in self.rows.items()}
         worst = max(apart, key=apart.get)
@@ -114,9 +122,10 @@ class TableOfAFaultyVoice(unittest.TestCase):
         for column in ("ok", "open_ok_0.3"):
             with self.subTest(recogniser=column):
                 self.assertLessEqual(set(swaps), {n for n, r in rows.items() if r[column] == "False"})
-        good = measured(["--loudness", os.path.join(SOUNDS, "plus.wav")])
-        for column in ("loudness", "ebur128"):
+        for column, option in (("loudness", "--loudness"), ("ebur128", "--loudness"),
+                               ("looped", "--looped-loudness")):
             with self.subTest(measure=column):
+                good = measured([option, os.path.join(SOUNDS, "plus.wav")])
                 self.assertAlmostEqual(float(rows["plus"][column]), good - 6, delta=0.1)
 
     def test_a_muffled_voice_shows(self):
