@@ -36,12 +36,16 @@ MAX_LOUDNESS_SPREAD_LU = 1.0
 # The loudness of 100 ms blocks, by the tool's own measure and by ffmpeg's: a number word is too short
 # for R128's 400 ms blocks, so these tell how even the words themselves are.
 MAX_BLOCK_LOUDNESS_SPREAD_LU = 2.0
+# Sentence clips that pocketsphinx may mishear with its whole vocabulary: of 24 takes of each, it heard
+# none of six right ("a good game" as "a good team", "hooray", "book of", "puzzle", "Zindy").
+MAX_SENTENCES_MISHEARD_OPEN = 6
 
 
-def table(directory, only=None):
+def table(directory, only=None, whisper=False):
     """The tool's rows by clip name, and its line about the voice as a whole. Only some clips are
     heard with 0.3 s of silence around them alone."""
-    out = subprocess.run([TABLE, "--tsv"] + (["--only", ",".join(only), "--one-padding"] if only else [])
+    out = subprocess.run([TABLE] + (["--whisper"] if whisper else []) + ["--tsv"]
+                         + (["--only", ",".join(only), "--one-padding"] if only else [])
                          + [directory], check=True, capture_output=True, text=True).stdout
     lines = out.splitlines()
     voice = dict(field.split("=", 1) for line in lines if line.startswith("#voice")
@@ -60,11 +64,28 @@ def measured(args):
     return float(subprocess.run([TABLE] + args, check=True, capture_output=True, text=True).stdout)
 
 
+def whisper_ready():
+    """Whether Whisper can listen here, or why not: its environment and model come from the package
+    and model registries, which a machine may not reach."""
+    ready = subprocess.run([TABLE, "--whisper-ready"], capture_output=True, text=True)
+    return ready.returncode == 0, ready.stderr.strip()[-2000:]
+
+
 class CommittedVoice(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.rows, cls.voice = table(SOUNDS)
+        cls.whisper, cls.why_no_whisper = whisper_ready()
+        cls.rows, cls.voice = table(SOUNDS, whisper=cls.whisper)
         cls.spoken = [n for n, r in cls.rows.items() if r["open_ok_0.3"]]
+
+    def test_whisper_hears_every_clip(self):
+        # Whisper's open vocabulary, each clip alone with 0.3 s of silence around it: every word, the
+        # name "Zindy" aside.
+        if not self.whisper:
+            self.skipTest("Whisper cannot listen here: " + self.why_no_whisper)
+        self.assertGreaterEqual(len(self.spoken), 32, "every clip with words is listened to")
+        wrong = misheard(self.rows, self.spoken, "whisper_ok", "whisper")
+        self.assertEqual(wrong, [], "\n".join(wrong))
 
     def test_number_words_and_plus_are_heard(self):
         wrong = misheard(self.rows, NUMBERS)
@@ -81,6 +102,9 @@ class CommittedVoice(unittest.TestCase):
         self.assertGreaterEqual(len(self.spoken), 32, "every clip with words is listened to")
         wrong = misheard(self.rows, ["gofish", "plus"] + NUMBERS, "open_ok_0.3", "open_0.3")
         self.assertEqual(wrong, [], "\n".join(wrong))
+        sentences = [n for n in self.spoken if n not in NUMBERS + ["gofish", "plus"]]
+        wrong = misheard(self.rows, sentences, "open_ok_0.3", "open_0.3")
+        self.assertLessEqual(len(wrong), MAX_SENTENCES_MISHEARD_OPEN, "\n".join(wrong))
 
     def test_number_words_are_heard_without_silence_around_them_and_with_more(self):
         for padding in ("0", "1"):
@@ -118,8 +142,9 @@ class TableOfAFaultyVoice(unittest.TestCase):
                 shutil.copy(os.path.join(SOUNDS, other + ".wav"), os.path.join(faulty, name + ".wav"))
             subprocess.run(["sox", "-R", "-V1", os.path.join(SOUNDS, "plus.wav"),
                             os.path.join(faulty, "plus.wav"), "gain", "-6"], check=True)
-            rows, _ = table(faulty, list(swaps) + ["plus"])
-        for column in ("ok", "open_ok_0.3"):
+            whisper, _ = whisper_ready()
+            rows, _ = table(faulty, list(swaps) + ["plus"], whisper)
+        for column in ("ok", "open_ok_0.3") + (("whisper_ok",) if whisper else ()):
             with self.subTest(recogniser=column):
                 self.assertLessEqual(set(swaps), {n for n, r in rows.items() if r[column] == "False"})
         for column, option in (("loudness", "--loudness"), ("ebur128", "--loudness"),
