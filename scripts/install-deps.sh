@@ -15,7 +15,7 @@ test_packages=(libgtest-dev libgmock-dev googletest libbenchmark-dev
   cups printer-driver-cups-pdf poppler-utils appstream desktop-file-utils libglib2.0-bin valgrind
   lintian man-db
   weston pulseaudio
-  python3 pocketsphinx pocketsphinx-en-us python3-pocketsphinx ffmpeg aubio-tools openbox
+  python3 python3-venv pocketsphinx pocketsphinx-en-us python3-pocketsphinx ffmpeg aubio-tools openbox
   pulseaudio-utils pipewire-bin pipewire-pulse wireplumber dbus-daemon stress-ng)
 
 wanted=("${build_packages[@]}")

@@ -167,25 +167,51 @@ TEST(Captions, FollowAWholeGame) {
   }
 }
 
-// The words table says what the recordings say: the script tools/make-voice speaks them from.
-TEST(Captions, AreTheWordsOfTheVoiceScript) {
+struct ScriptLine {
+  int speakingMs;
+  std::string words;
+};
+
+// The clip table of tools/make-voice, by file: name|speaking time|pace|words.
+std::map<std::string, ScriptLine> VoiceScript() {
   std::ifstream script(ZQ_SOURCE_DIR "/tools/make-voice");
-  ASSERT_TRUE(script);
-  std::map<std::string, std::string> spoken;
+  std::map<std::string, ScriptLine> lines;
   for (std::string line; std::getline(script, line);) {
     std::istringstream fields(line);
     std::string name, ms, pace, words;
     if (std::getline(fields, name, '|') && std::getline(fields, ms, '|') &&
         std::getline(fields, pace, '|') && std::getline(fields, words) &&
         !ms.empty() && ms.find_first_not_of("0123456789") == std::string::npos) {
-      spoken[name + ".wav"] = words;
+      lines[name + ".wav"] = {std::stoi(ms), words};
     }
   }
+  return lines;
+}
+
+// The words table says what the recordings say: the script tools/make-voice speaks them from.
+TEST(Captions, AreTheWordsOfTheVoiceScript) {
+  std::map<std::string, ScriptLine> spoken = VoiceScript();
   ASSERT_EQ(spoken.count("intro.wav"), 1u);
-  EXPECT_EQ(view::IntroWords(), spoken["intro.wav"]);
+  EXPECT_EQ(view::IntroWords(), spoken["intro.wav"].words);
   for (int entry = 0; entry < clipCount; ++entry) {
     SCOPED_TRACE(kFiles[entry]);
-    EXPECT_EQ(view::ClipWords(entry), spoken[kFiles[entry]]) << "click.wav has no words";
+    EXPECT_EQ(view::ClipWords(entry), spoken[kFiles[entry]].words) << "click.wav has no words";
+  }
+}
+
+// tools/make-voice refuses a clip that does not end within the speaking time in its script, so the
+// script's times must be the game's, or a regenerated clip could outlast its step.
+TEST(Captions, TheVoiceScriptFitsEveryClipToItsStepsSpeakingTime) {
+  const std::map<std::string, ScriptLine> spoken = VoiceScript();
+  for (int entry = 0; entry < clipCount; ++entry) {
+    SCOPED_TRACE(kFiles[entry]);
+    const auto line = spoken.find(kFiles[entry]);
+    if (TQuorbleWindow::SpeakingMs(entry) == 0) {
+      EXPECT_EQ(line, spoken.end()) << "a clip played without the mouth is not spoken";
+      continue;
+    }
+    ASSERT_NE(line, spoken.end());
+    EXPECT_EQ(line->second.speakingMs, TQuorbleWindow::SpeakingMs(entry));
   }
 }
 
