@@ -48,8 +48,20 @@ werror=-DZQ_WERROR=${ZQ_WERROR:-ON}
 
 # One tree is the player's optimised build (the benchmarks in it warn at other places than the
 # sanitized tree) and the plain suite's.
+# Whisper, the voice test's second listener, runs in a Python environment of its own (some 6 GB,
+# set up once and kept under ~/.cache): it is set up beside the optimised build, at the ordinary
+# priority, so that the voice test finds it ready. Where it cannot be had the voice test says so
+# and listens with pocketsphinx alone.
+whisper_log=$(mktemp)
+tools/voice-table --whisper-ready >"$whisper_log" 2>&1 &
+whisper_pid=$!
 configure build/test -DCMAKE_BUILD_TYPE=Release "$werror"
 phase "the optimised build" cmake --build build/test -j "$jobs"
+phase "Whisper's environment" wait "$whisper_pid" || {
+  echo "Whisper's environment could not be set up; the voice test listens with pocketsphinx alone:"
+  tail -n 5 "$whisper_log"
+}
+rm -f "$whisper_log"
 
 # The end-to-end runs need only that tree, and spend most of their time waiting on the real clock:
 # they run beside the suites, one at a time, and report at the end. They use the machine's print
