@@ -94,6 +94,22 @@ std::vector<TMessage> CharMessages(const QKeyEvent& event) {
   return messages;
 }
 
+// The mouse and the finger: what a card-table action throws away when it was made meanwhile.
+bool IsPointerInput(QEvent::Type type) {
+  switch (type) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+      return true;
+    default:
+      return false;
+  }
+}
+
 bool IsWindowKey(const QKeyEvent& event) {
   switch (event.key()) {
     case Qt::Key_F11:
@@ -128,31 +144,13 @@ class FlushFilter : public QObject {
   }
 
   bool eventFilter(QObject* target, QEvent* event) override {
-    switch (event->type()) {
-      case QEvent::MouseButtonPress:
-      case QEvent::MouseButtonRelease:
-      case QEvent::MouseButtonDblClick:
-      case QEvent::MouseMove:
-      case QEvent::TouchBegin:
-      case QEvent::TouchUpdate:
-      case QEvent::TouchEnd:
-        if (Stale(target, event)) return true;
-        break;
-      default:
-        break;
+    if (IsPointerInput(event->type())) {
+      // Only the game window's: a box that comes up during the flush (the close box was
+      // pressed meanwhile) must keep the clicks on its buttons.
+      return Stale(target, event) || (active && dynamic_cast<SurfaceWidget*>(target) != nullptr);
     }
     if (!active) return false;
     switch (event->type()) {
-      case QEvent::MouseButtonPress:
-      case QEvent::MouseButtonRelease:
-      case QEvent::MouseButtonDblClick:
-      case QEvent::MouseMove:
-      case QEvent::TouchBegin:
-      case QEvent::TouchUpdate:
-      case QEvent::TouchEnd:
-        // Only the game window's: a box that comes up during the flush (the close box was
-        // pressed meanwhile) must keep the clicks on its buttons.
-        return dynamic_cast<SurfaceWidget*>(target) != nullptr;
       case QEvent::KeyPress:
       case QEvent::KeyRelease:
         if (auto* widget = dynamic_cast<SurfaceWidget*>(target)) {
