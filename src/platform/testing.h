@@ -88,5 +88,8 @@ void SetDataDirs(std::vector<std::string> dirs);
 // Keeps the settings in `path` instead of the user's configuration folder, or in memory only when
 // it is empty; forgets what this run wrote, so the next read sees the file afresh.
 void UseSettingsFile(std::string path);
+// Returns once the settings written so far have been written to the file, or tried and found
+// the file's lock held (to be tried again).
+void SettleSettings();
 
 }  // namespace platform::test
