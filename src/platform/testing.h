@@ -62,6 +62,8 @@ void RecordSound(SoundRecord record);
 void SettleSound();
 // Whether the sound player holds a stream to a server or a device open.
 bool SoundOutputOpen();
+// How many times the sound player has asked for the desktop's sound server.
+int SoundServerAsks();
 
 struct LiveCounts {
   int bitmaps = 0;
