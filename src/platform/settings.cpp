@@ -260,8 +260,14 @@ class Store {
     wake_.notify_one();
   }
 
+  // The last chance for a setting that waits for a lock held elsewhere.
   void Finish() {
     std::unique_lock lock(mutex_);
+    if (retryAt_) {
+      retryAt_.reset();
+      dirty_ = true;
+      wake_.notify_one();
+    }
     idle_.wait_for(lock, kFinishWait, [this] { return Settled(); });
   }
 

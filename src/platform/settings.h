@@ -9,6 +9,8 @@
 
 namespace platform {
 
+// The settings kept between runs, and their ranges, are listed in settings.cpp; any other key, or
+// a value out of its range, holds for this run only.
 int ReadSetting(std::string_view key, int fallback);
 void WriteSetting(std::string_view key, int value);
 // At the end of the run: waits a moment for a write still under way or not yet begun.

@@ -191,12 +191,11 @@ if command -v Xvfb >/dev/null && command -v xdotool >/dev/null; then
     for _ in $(seq $(($3 * 10))); do [ "$(answered "$1")" -ge "$2" ] && return 0; sleep 0.1; done
     return 1
   }
-  settings_attack() {  # name, what, command that puts the lock in place (given the settings file)
+  settings_attack() {  # name, what, the lock's maker (given the settings file and a step)
     local name=$1 what=$2 make=$3 config=$work/settings-$1 main dialog before after progress n
     local ini=$work/settings-$1/zindys-quorble/zindys-quorble.ini
     mkdir -p "$(dirname "$ini")"
     printf '[General]\ncaptions=1\n' >"$ini"
-    "$make" "$ini"
     progress=$work/settings-$name.progress
     start_game "$work/settings-$name.log" DISPLAY="$settings_display" XDG_CONFIG_HOME="$config"
     main=$(shown_within "Zindy's Quorble V2.0" 60)
@@ -216,6 +215,7 @@ if command -v Xvfb >/dev/null && command -v xdotool >/dev/null; then
     started+=("$ping_pid")
     answers_reach "$progress" 1 60 || fail "$what: no ping was answered before F2"
     before=$(DISPLAY=$settings_display xdotool getwindowgeometry "$main" | awk '/Geometry/ { print $2 }')
+    "$make" "$ini" place
     DISPLAY=$settings_display xdotool windowfocus --sync "$main" key F2 2>/dev/null || true
     after=$before
     for _ in $(seq 600); do
@@ -242,11 +242,11 @@ if command -v Xvfb >/dev/null && command -v xdotool >/dev/null; then
     kill "$game_pid" 2>/dev/null
     wait "$game_pid" 2>/dev/null || true
   }
-  # Each maker puts its lock in place; with "wait" it waits for what the game does about it, with
-  # "check" it tells whether that was right.
+  # Each maker puts its lock in place ("place", just before F2), waits for what the game does
+  # about it ("wait"), and tells whether that was right ("check").
   fifo_lock() {
-    case ${2:-} in
-      "") mkfifo "$1.lock" ;;
+    case $2 in
+      place) mkfifo "$1.lock" ;;
       wait) ;;
       check)
         if [ -p "$1.lock" ] && [ "$(cat "$1")" = "$(printf '[General]\ncaptions=1')" ]; then
@@ -259,8 +259,8 @@ if command -v Xvfb >/dev/null && command -v xdotool >/dev/null; then
   # As the toolkit's lock files are: the process, the program and the machine, one a line. Twenty
   # seconds old, it is taken as stale ten seconds on; the setting is written then.
   foreign_lock() {
-    case ${2:-} in
-      "") printf '4242\nzindys-quorble\nanother-machine.example\n' >"$1.lock"
+    case $2 in
+      place) printf '4242\nzindys-quorble\nanother-machine.example\n' >"$1.lock"
           touch -d "@$(($(date +%s) - 20))" "$1.lock" ;;
       wait) for _ in $(seq 600); do grep -q '^captions=0$' "$1" && break; sleep 0.1; done ;;
       check)

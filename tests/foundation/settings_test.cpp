@@ -233,6 +233,19 @@ TEST_F(Settings, ALockHeldElsewhereIsTriedAgainLater) {
     EXPECT_EQ(Read(path), "[General]\ncaptions=0\nsound=0\n");
   }
   {
+    SCOPED_TRACE("held, then the end of the run");
+    const std::string path = Path("end.ini");
+    QLockFile other(QString::fromStdString(path + ".lock"));
+    ASSERT_TRUE(other.tryLock(0));
+    platform::test::UseSettingsFile(path);
+    WriteSetting("fullScreen", 1);
+    platform::test::SettleSettings();
+    other.unlock();
+    platform::FinishSettings();
+    platform::test::SettleSettings();
+    EXPECT_EQ(Read(path), "[General]\nfullScreen=1\n");
+  }
+  {
     SCOPED_TRACE("left by another machine");
     const std::string path = Path("foreign.ini");
     Write(path, "[General]\nscale=1\n");
