@@ -5,6 +5,7 @@
 #include <QThreadPool>
 #include <charconv>
 
+#include "platform/settings.h"
 #include "platform/window_impl.h"
 
 namespace platform {
@@ -53,6 +54,7 @@ int TApplication::Run() {
   const int result = QApplication::exec();
   mainWindow_.reset();
   QThreadPool::globalInstance()->waitForDone();  // work still under way ends before we do
+  platform::FinishSettings();
   return result;
 }
 
@@ -65,7 +67,6 @@ constexpr const char* kUsage =
     "  --scale N     show the game N times its classic size of 632 x 453 (1 to 8)\n"
     "  --fullscreen  start full screen (F11 switches)\n"
     "  --windowed    start in a window\n";
-constexpr int kMaxScale = 8;
 }  // namespace
 
 bool ParseCommandLine(int argc, const char* const argv[], CommandLine& line) {

@@ -37,6 +37,9 @@ int OwlMain(int argc, char* argv[]);
 
 namespace platform {
 
+// The largest factor the picture may be asked to come up at, on the command line or in the settings.
+constexpr int kMaxScale = 8;
+
 // The command line: "--scale N" (N from 1 to 8), "--fullscreen", "--windowed", "--help". False
 // with `message` set when the program is to stop at once: the usage for --help (`failed` false),
 // or what is wrong (`failed` true).

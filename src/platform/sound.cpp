@@ -2,7 +2,9 @@
 // caller's thread; a thread of the player's own hands it to the desktop's sound server (or to
 // one of SDL's own drivers where there is none), replacing whatever still played. Nothing that
 // may wait on a server runs on the caller's thread, so a server that stalls leaves the game
-// silent but on time. Without a sound device every clip is silence and the game goes on.
+// silent but on time. Without a server every clip asks for one again, so one started after the
+// game is heard from the next clip on. Without a sound device every clip is silence and the game
+// goes on.
 #include "platform/sound.h"
 
 #include <algorithm>
@@ -46,6 +48,11 @@ constexpr milliseconds kDeviceGrace{1000};
 // A clip that waited this long for a server that was slow to answer would be out of step with
 // the mouth; it is dropped.
 constexpr milliseconds kStale{300};
+// Without a server, each clip asks for one again: where nobody listens the answer comes in a
+// fraction of a millisecond. A server that is there and does not answer costs a second's wait
+// each time, which would make the clips on the device late: it is asked again only this long
+// after.
+constexpr std::chrono::seconds kSilentServerAskedAgain{10};
 
 // The desktop's sound server unless the environment names another of SDL's drivers.
 bool WantServer() {
@@ -111,10 +118,9 @@ class Output {
  public:
   explicit Output(const sound::Sdl& sdl) : sdl_(sdl) {}
 
-  // Connects to the server ahead of the first clip; SDL's device is opened only to play.
-  void Prepare() {
-    if (kind_ == Kind::Unknown || kind_ == Kind::Server) Connect();
-  }
+  // Connects to the server ahead of the first clip; SDL's device is opened only to play. Without
+  // a server so far, every clip asks for one again: one may have started since.
+  void Prepare() { Connect(); }
 
   // Plays `pcm`, asked for at `asked`; false when it was dropped.
   bool Play(Pcm pcm, Clock::time_point asked) {
@@ -171,25 +177,42 @@ class Output {
     return sdl_.SDL_GetQueuedAudioSize(device_);
   }
   bool IsOpen() const { return open_; }
+  int ServerAsks() const { return asks_; }
 
  private:
   enum class Kind { Unknown, Server, Device, None };
 
   void Connect() {
-    if (server_) return;
-    if (kind_ == Kind::Unknown && !WantServer()) {
-      kind_ = Kind::Device;
+    using Answer = sound::ServerStream::Answer;
+    if (server_ || !serverWanted_) {
+      if (kind_ == Kind::Unknown) kind_ = Kind::Device;
       return;
     }
-    sound::ServerStream::Answer answer;
+    const bool onDevice = kind_ == Kind::Device || kind_ == Kind::None;
+    if (onDevice && Clock::now() < askAgainAt_) return;
+    Answer answer;
+    ++asks_;
     server_ = sound::ServerStream::Open(answer);
-    open_ = server_ != nullptr;
-    if (answer == sound::ServerStream::Answer::Silent && kind_ == Kind::Unknown) {
+    if (answer == Answer::Silent && kind_ == Kind::Unknown) {
       std::fprintf(stderr, "zindys-quorble: the sound server does not answer; silent until it does\n");
     }
-    // A server once found stays the way out: one that stalls or restarts is asked again.
-    if (answer != sound::ServerStream::Answer::Absent) kind_ = Kind::Server;
-    else if (kind_ == Kind::Unknown) kind_ = Kind::Device;
+    if (onDevice) {
+      // Played on the device so far: a server that answers takes over from it; one that does
+      // not leaves the device playing.
+      if (server_) {
+        CloseDevice();
+        kind_ = Kind::Server;
+      } else if (answer == Answer::Silent) {
+        askAgainAt_ = Clock::now() + kSilentServerAskedAgain;
+      }
+    } else if (answer != Answer::Absent) {
+      // A server once found stays the way out: one that stalls or restarts is asked again.
+      kind_ = Kind::Server;
+    } else {
+      // Nobody listens: the device plays, and the next clip asks again.
+      kind_ = Kind::Device;
+    }
+    open_ = server_ != nullptr || device_ != 0;
   }
 
   bool Start(const char* driver) {
@@ -250,8 +273,12 @@ class Output {
   }
 
   const sound::Sdl& sdl_;
+  // The desktop's sound server is looked for unless the environment names another driver.
+  const bool serverWanted_ = WantServer();
   Kind kind_ = Kind::Unknown;
   std::unique_ptr<sound::ServerStream> server_;
+  Clock::time_point askAgainAt_{};
+  std::atomic<int> asks_{0};  // read by other threads
   std::mutex deviceMutex_;
   SDL_AudioDeviceID device_ = 0;
   std::string driver_;
@@ -337,6 +364,10 @@ class Player {
   bool OutputOpen() {
     std::lock_guard lock(mutex_);
     return output_ && output_->IsOpen();
+  }
+  int ServerAsks() {
+    std::lock_guard lock(mutex_);
+    return output_ ? output_->ServerAsks() : 0;
   }
 
   // Returns once the thread has taken and done every request made so far.
@@ -537,6 +568,7 @@ void StartPlayer() { Player::The().Prepare(); }
 namespace test {
 void SettleSound() { Player::The().Settle(); }
 bool SoundOutputOpen() { return Player::The().OutputOpen(); }
+int SoundServerAsks() { return Player::The().ServerAsks(); }
 }  // namespace test
 
 }  // namespace platform

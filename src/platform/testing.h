@@ -62,6 +62,8 @@ void RecordSound(SoundRecord record);
 void SettleSound();
 // Whether the sound player holds a stream to a server or a device open.
 bool SoundOutputOpen();
+// How many times the sound player has asked for the desktop's sound server.
+int SoundServerAsks();
 
 struct LiveCounts {
   int bitmaps = 0;
@@ -88,5 +90,8 @@ void SetDataDirs(std::vector<std::string> dirs);
 // Keeps the settings in `path` instead of the user's configuration folder, or in memory only when
 // it is empty; forgets what this run wrote, so the next read sees the file afresh.
 void UseSettingsFile(std::string path);
+// Returns once the settings written so far have been written to the file, or tried and found
+// the file's lock held (to be tried again).
+void SettleSettings();
 
 }  // namespace platform::test

@@ -1,22 +1,26 @@
 #!/usr/bin/env bash
 # The real program on desktops that let it down: no display, a display that points nowhere or goes
-# away, a Wayland session (and its compositor going away), a sound server killed in the middle of
-# the games, a printer removed while its job is open; then one whole game under valgrind.
-# Usage: tests/e2e/robustness.sh [build dir]   Starts its own Xvfb (:83), weston, pulseaudio and
-# cupsd where they are installed, and stops every process it started, whatever happens.
+# away, a Wayland session (and its compositor going away), a settings lock that is a FIFO or another
+# machine's, a sound server killed in the middle of the games, a printer removed while its job is
+# open; then one whole game under valgrind.
+# Usage: tests/e2e/robustness.sh [build dir]   Starts its own Xvfb (:83, :85, :86), weston,
+# pulseaudio and cupsd where they are installed, and stops every process it started, whatever
+# happens.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 build=$(cd "${1:-build/test}" && pwd)
 game="$build/zindys-quorble"
 one_game="$build/tests/robustness/one_game"
 printer_goes_away="$build/tests/robustness/printer_goes_away"
-for program in "$game" "$one_game" "$printer_goes_away"; do
+pinger="$build/tests/robustness/wm_ping"
+for program in "$game" "$one_game" "$printer_goes_away" "$pinger"; do
   [ -x "$program" ] || { echo "robustness: build $program first" >&2; exit 1; }
 done
 
 x_display=:83
 nowhere_display=:84
 shallow_display=:85
+settings_display=:86
 work=$(mktemp -d /tmp/zq-robustness.XXXXXX)
 chmod 700 "$work"
 started=()  # every process we started, stopped by cleanup
@@ -155,6 +159,121 @@ if command -v Xvfb >/dev/null && command -v xdotool >/dev/null; then
   fi
   unset DISPLAY
   check_runs_then_survives_losing "X11" "$work/x11.log" 3 "$xvfb_pid"
+else
+  echo "  skipped: Xvfb or xdotool is not installed"
+fi
+
+echo "== a settings lock that is no lock of ours"
+# The settings are written when F2 hides the caption strip. A FIFO in the lock file's place would
+# wait for a writer for ever once opened; a lock that names another machine cannot be told stale
+# until it is old enough. Either way the window must answer every ping of a window manager, before
+# F2, while it is handled and after it; what the window waits for here is events (its window, its
+# pings, its new size), with deadlines far beyond any machine's pace, so only a window that stops
+# answering fails.
+if command -v Xvfb >/dev/null && command -v xdotool >/dev/null; then
+  Xvfb "$settings_display" -screen 0 1024x768x24 -noreset -nolisten tcp >"$work/xvfb-settings.log" 2>&1 &
+  settings_xvfb=$!
+  started+=("$settings_xvfb")
+  for _ in $(seq 100); do DISPLAY=$settings_display xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
+  # Prints the id of the visible window titled $1 once there is one, within $2 seconds.
+  shown_within() {
+    local id=""
+    for _ in $(seq $(($2 * 10))); do
+      id=$(DISPLAY=$settings_display xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1) &&
+        [ -n "$id" ] && break
+      sleep 0.1
+    done
+    echo "$id"
+  }
+  answered() { wc -l 2>/dev/null <"$1" || echo 0; }
+  # True once `answered $1` reaches $2, within $3 seconds.
+  answers_reach() {
+    for _ in $(seq $(($3 * 10))); do [ "$(answered "$1")" -ge "$2" ] && return 0; sleep 0.1; done
+    return 1
+  }
+  settings_attack() {  # name, what, the lock's maker (given the settings file and a step)
+    local name=$1 what=$2 make=$3 config=$work/settings-$1 main dialog before after progress n
+    local ini=$work/settings-$1/zindys-quorble/zindys-quorble.ini
+    mkdir -p "$(dirname "$ini")"
+    printf '[General]\ncaptions=1\n' >"$ini"
+    progress=$work/settings-$name.progress
+    start_game "$work/settings-$name.log" DISPLAY="$settings_display" XDG_CONFIG_HOME="$config"
+    main=$(shown_within "Zindy's Quorble V2.0" 60)
+    dialog=$(shown_within "Enter Player Name" 120)
+    if [ -z "$main" ] || [ -z "$dialog" ]; then
+      fail "$what: the window '$main' or the setup dialog '$dialog' did not come: $(tail -3 "$work/settings-$name.log")"
+      kill "$game_pid" 2>/dev/null
+      return
+    fi
+    DISPLAY=$settings_display xdotool windowfocus --sync "$dialog" key Return 2>/dev/null || true
+    for _ in $(seq 600); do
+      DISPLAY=$settings_display xdotool search --onlyvisible --name "^Enter Player Name\$" >/dev/null 2>&1 || break
+      sleep 0.1
+    done
+    DISPLAY=$settings_display "$pinger" "$main" 600 250 "$progress" >"$work/settings-$name.ping" &
+    local ping_pid=$!
+    started+=("$ping_pid")
+    answers_reach "$progress" 1 60 || fail "$what: no ping was answered before F2"
+    before=$(DISPLAY=$settings_display xdotool getwindowgeometry "$main" | awk '/Geometry/ { print $2 }')
+    "$make" "$ini" place
+    DISPLAY=$settings_display xdotool windowfocus --sync "$main" key F2 2>/dev/null || true
+    after=$before
+    for _ in $(seq 600); do
+      after=$(DISPLAY=$settings_display xdotool getwindowgeometry "$main" 2>/dev/null | awk '/Geometry/ { print $2 }')
+      [ "$after" != "$before" ] && break
+      sleep 0.1
+    done
+    [ "$after" != "$before" ] || fail "$what: F2 did not hide the caption strip within 60 s ($before)"
+    # Pings answered after F2 was handled, and then those of the wait for the lock, if any.
+    n=$(answered "$progress")
+    answers_reach "$progress" $((n + 8)) 60 || true
+    "$make" "$ini" wait
+    kill -TERM "$ping_pid" 2>/dev/null
+    wait "$ping_pid" 2>/dev/null || true
+    local pings
+    pings=$(cat "$work/settings-$name.ping")
+    if [[ $pings =~ ^pings\ ([0-9]+),\ answered\ ([0-9]+),.*over\ 1\ s\ 0$ ]] &&
+      [ "${BASH_REMATCH[1]}" = "${BASH_REMATCH[2]}" ] && [ "${BASH_REMATCH[2]}" -ge $((n + 8)) ]; then
+      pass "$what, F2 pressed: every ping answered within 1 s ($pings)"
+    else
+      fail "$what, F2 pressed: $pings; $(tail -3 "$work/settings-$name.log")"
+    fi
+    "$make" "$ini" check
+    kill "$game_pid" 2>/dev/null
+    wait "$game_pid" 2>/dev/null || true
+  }
+  # Each maker puts its lock in place ("place", just before F2), waits for what the game does
+  # about it ("wait"), and tells whether that was right ("check").
+  fifo_lock() {
+    case $2 in
+      place) mkfifo "$1.lock" ;;
+      wait) ;;
+      check)
+        if [ -p "$1.lock" ] && [ "$(cat "$1")" = "$(printf '[General]\ncaptions=1')" ]; then
+          pass "a FIFO as the lock: left alone, and the settings file with it"
+        else
+          fail "a FIFO as the lock: lock $(stat -c %F "$1.lock" 2>&1), settings $(tr '\n' ' ' <"$1")"
+        fi ;;
+    esac
+  }
+  # As the toolkit's lock files are: the process, the program and the machine, one a line. Twenty
+  # seconds old, it is taken as stale ten seconds on; the setting is written then.
+  foreign_lock() {
+    case $2 in
+      place) printf '4242\nzindys-quorble\nanother-machine.example\n' >"$1.lock"
+          touch -d "@$(($(date +%s) - 20))" "$1.lock" ;;
+      wait) for _ in $(seq 600); do grep -q '^captions=0$' "$1" && break; sleep 0.1; done ;;
+      check)
+        if grep -q '^captions=0$' "$1" && [ ! -e "$1.lock" ]; then
+          pass "a stale lock of another machine: the setting was written once the lock could be taken"
+        else
+          fail "a stale lock of another machine: settings $(tr '\n' ' ' <"$1"), lock $(ls -l "$1.lock" 2>&1)"
+        fi ;;
+    esac
+  }
+  settings_attack fifo "a FIFO as the settings lock" fifo_lock
+  settings_attack foreign "a lock of another machine" foreign_lock
+  kill "$settings_xvfb" 2>/dev/null
 else
   echo "  skipped: Xvfb or xdotool is not installed"
 fi

@@ -240,6 +240,11 @@ differ=$(compare -metric AE "$work/picture.png" "$work/blocks.png" null: 2>&1 ||
 key "$main" F11
 for _ in $(seq 150); do fullscreen "$main" && break; sleep 0.1; done
 fullscreen "$main" || fail "F11 did not make the window full screen"
+# The settings file is written beside the window, a moment after it changed.
+for _ in $(seq 300); do
+  grep -qs "fullScreen=1" "$work/config/zindys-quorble/zindys-quorble.ini" && break
+  sleep 0.1
+done
 stop
 grep -q "fullScreen=1" "$work/config/zindys-quorble/zindys-quorble.ini" ||
   fail "full screen was not kept in the settings file"

@@ -9,6 +9,8 @@
 # softer (-) halve it. Then a PulseAudio server stopped (SIGSTOP) before the game starts, and a
 # socket that takes connections and never answers: the name dialog comes at its usual moment and
 # answers a window manager's pings, and once the stopped server goes on, Zindy is heard again.
+# Last, no server at all when the game starts and PulseAudio started 5 s after it: the game's next
+# clip is heard through it.
 # Usage: tests/e2e/sound-servers.sh <build dir>
 # Needs Xvfb, xdotool, sox, pactl and parec; pipewire, wireplumber, pipewire-pulse, pw-record and
 # dbus-daemon for the PipeWire half. Starts every server itself and stops all it started.
@@ -315,6 +317,67 @@ while True: held.append(s.accept())' "$dir/native" &
   game=""
 }
 
+# The loud stretches (a tenth of full scale and more, apart by 0.1 s or more) of the raw recording
+# $1 (22050 samples a second, 16 bits, one channel) from its byte $2 on.
+loud_stretches() {
+  python3 -c '
+import array, sys
+data = open(sys.argv[1], "rb").read()[int(sys.argv[2]):]
+samples = array.array("h", data[:len(data) // 2 * 2])
+stretches, last = 0, None
+for i, s in enumerate(samples):
+    if abs(s) > 3277:
+        if last is None or i - last > 2205: stretches += 1
+        last = i
+print(stretches)' "$1" "$2"
+}
+
+# No server when the game starts, PulseAudio 5 s after it: the card read once the server answers
+# is heard, in the same run. What is waited for is events (the window, the server's answer, the
+# recorder's first data, Zindy's voice), each with a deadline far beyond any machine's pace. The
+# sink does not rewind and the recorder asks for a short latency, so the monitor shows the start
+# of a new stream as it was played (see sound_servers.sh).
+late_server() {
+  kind="pulseaudio started late"
+  local dir=$work/late main dialog dialog_ms started up from clicked heard stretches=0
+  echo "== $kind"
+  mkdir -p -m 700 "$dir"
+  export XDG_RUNTIME_DIR=$dir PULSE_SERVER=unix:$dir/native
+  started=$(now_ms)
+  open_game
+  xdotool windowfocus --sync "$dialog" 2>/dev/null || true
+  xdotool key Return
+  sleep "$(awk -v ms=$((5000 - ($(now_ms) - started))) 'BEGIN { print (ms > 0 ? ms / 1000 : 0) }')"
+  sound_server_start pulseaudio "$dir" info norewinds || fail "the server did not start"
+  up=$(now_ms)
+  parec -d zq.monitor --latency-msec=20 --raw --rate=22050 --channels=1 --format=s16le \
+    >"$work/late.raw" &
+  recorder=$!
+  for _ in $(seq 200); do [ -s "$work/late.raw" ] && break; sleep 0.1; done
+  [ -s "$work/late.raw" ] || fail "the recorder of the sink's monitor got nothing"
+  from=$(stat -c %s "$work/late.raw")
+  clicked=$(now_ms)
+  read_card
+  while [ $(($(now_ms) - clicked)) -lt 30000 ]; do
+    stretches=$(loud_stretches "$work/late.raw" "$from")
+    [ "$stretches" -gt 0 ] && break
+    sleep 0.05
+  done
+  heard=$(now_ms)
+  [ "$stretches" -gt 0 ] || fail "Zindy was not heard through the server started after the game"
+  # The reading is "That's", then the card's number, within two seconds.
+  while [ "$stretches" -lt 2 ] && [ $(($(now_ms) - heard)) -lt 5000 ]; do
+    sleep 0.1
+    stretches=$(loud_stretches "$work/late.raw" "$from")
+  done
+  record_stop
+  alive || fail "the game ended"
+  pass "Zindy was heard through the server started 5 s after the game, $((heard - clicked)) ms after the card was clicked ($((clicked - up)) ms after the server answered); loud stretches of the reading: $stretches of 2"
+  kill "$game" && wait "$game" 2>/dev/null || true
+  game=""
+  sound_server_stop
+}
+
 run pulseaudio
 if command -v pipewire >/dev/null && command -v wireplumber >/dev/null &&
    command -v pipewire-pulse >/dev/null && command -v pw-record >/dev/null; then
@@ -324,4 +387,5 @@ else
 fi
 stalled "stopped pulseaudio"
 stalled "a socket that never answers"
+late_server
 echo "sound-servers: passed in $SECONDS s"

@@ -132,6 +132,7 @@ TEST(Scaling, TheStartingScaleFollowsTheCommandLineThenTheSettings) {
   const std::string file = testing::TempDir() + "/starting-scale.ini";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    platform::test::SettleSettings();  // the last case's settings are written before the file goes
     std::remove(file.c_str());
     platform::test::UseSettingsFile(file);
     for (const auto& [key, value] : c.settings) platform::WriteSetting(key, value);

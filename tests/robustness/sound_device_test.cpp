@@ -1,11 +1,17 @@
 // Run once per environment by ctest (see CMakeLists.txt): a desktop without a usable sound
-// device. The player falls back to silence (SDL's dummy driver) and a whole game goes on.
+// device. The player falls back to silence (SDL's dummy driver) and a whole game goes on; where
+// the desktop's sound server is wanted and missing, every clip asks for it again.
 // ZQ_DEVICE_MAY_OPEN=1: the device opens but fails while it plays; the game still goes on.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
 
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -56,6 +62,53 @@ TEST(NoSoundDevice, TheGameGoesOnInSilence) {
   EXPECT_TRUE(w.clipData[clipHaveFun]) << "the puzzle's clips were loaded all the same";
   platform::PlaySound(nullptr, 0);
   platform::test::ClearModalScript();
+  platform::test::SetDataDirs({});
+}
+
+// A desktop whose sound server is not running when the game starts may start one later: every
+// clip asks for it again, unless the environment named another driver.
+TEST(NoSoundDevice, EachClipAsksForTheSoundServerAgain) {
+  const char* named = std::getenv("SDL_AUDIODRIVER");
+  const bool serverWanted = !named || std::string(named) == "pulseaudio";
+  platform::test::SetDataDirs({ZQ_DATA_DIR "/sounds"});
+  const platform::TClipImage clip = platform::TClipImage::Read("gofish.wav");
+  ASSERT_TRUE(clip);
+  platform::test::SettleSound();
+  for (int i = 0; i < 3; ++i) {
+    const int before = platform::test::SoundServerAsks();
+    platform::PlaySound(&clip, SND_ASYNC | SND_NODEFAULT | SND_MEMORY);
+    platform::test::SettleSound();
+    EXPECT_EQ(platform::test::SoundServerAsks(), before + (serverWanted ? 1 : 0)) << "clip " << i;
+  }
+  if (serverWanted) {
+    // A server that takes the connection and never answers costs a second's wait for its answer:
+    // the next clips play on the device without asking it again for a while (ten seconds).
+    const std::string socketPath = testing::TempDir() + "/zq-mute-" + std::to_string(getpid());
+    const int mute = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", socketPath.c_str());
+    unlink(socketPath.c_str());
+    ASSERT_EQ(bind(mute, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(listen(mute, 8), 0);
+    const std::string server = std::getenv("PULSE_SERVER") ? std::getenv("PULSE_SERVER") : "";
+    setenv("PULSE_SERVER", ("unix:" + socketPath).c_str(), 1);
+    const int before = platform::test::SoundServerAsks();
+    platform::PlaySound(&clip, SND_ASYNC | SND_NODEFAULT | SND_MEMORY);
+    platform::test::SettleSound();
+    EXPECT_EQ(platform::test::SoundServerAsks(), before + 1);
+    const auto silent = std::chrono::steady_clock::now();
+    platform::PlaySound(&clip, SND_ASYNC | SND_NODEFAULT | SND_MEMORY);
+    platform::test::SettleSound();
+    if (std::chrono::steady_clock::now() - silent < std::chrono::seconds(5)) {
+      EXPECT_EQ(platform::test::SoundServerAsks(), before + 1) << "the silent server was asked again at once";
+    }
+    if (server.empty()) unsetenv("PULSE_SERVER");
+    else setenv("PULSE_SERVER", server.c_str(), 1);
+    close(mute);
+    unlink(socketPath.c_str());
+  }
+  platform::PlaySound(nullptr, 0);
   platform::test::SetDataDirs({});
 }
 

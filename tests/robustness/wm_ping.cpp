@@ -2,8 +2,9 @@
 // a desktop offers to end a program whose window stops answering. Runs until the window is gone,
 // or for the given seconds, then prints how many pings went out, how many were answered, the
 // slowest answer and how many took longer than a second (an unanswered one counts as taking until
-// the end of the run).
-// Usage: wm_ping <window id> <seconds> [milliseconds between pings]
+// the end of the run). With a progress file, a line is added to it as each answer comes, so that a
+// script can wait for pings to have been answered before and after what it does to the window.
+// Usage: wm_ping <window id> <seconds> [milliseconds between pings [progress file]]
 #include <poll.h>
 #include <xcb/xcb.h>
 
@@ -43,12 +44,14 @@ double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::fputs("usage: wm_ping <window id> <seconds> [milliseconds between pings]\n", stderr);
+    std::fputs("usage: wm_ping <window id> <seconds> [milliseconds between pings [progress file]]\n",
+               stderr);
     return 2;
   }
   const auto window = xcb_window_t(std::strtoul(argv[1], nullptr, 0));
   const auto runFor = std::chrono::milliseconds(long(std::atof(argv[2]) * 1000));
   const auto interval = std::chrono::milliseconds(argc > 3 ? std::atol(argv[3]) : 500);
+  std::FILE* progress = argc > 4 ? std::fopen(argv[4], "a") : nullptr;
   xcb_connection_t* c = xcb_connect(nullptr, nullptr);
   if (!c || xcb_connection_has_error(c)) {
     std::fputs("wm_ping: no display\n", stderr);
@@ -103,11 +106,19 @@ int main(int argc, char** argv) {
       }
     }
     const double took = Ms(Clock::now() - pinged);
-    if (gone || (!back && stopped)) {  // the last one, still on its way
+    // The last one, still on its way when the run was ended; one that waited more than a second
+    // is late all the same.
+    if (gone || (!back && stopped && took <= 1000)) {
       --sent;
       break;
     }
-    if (back) ++answered;
+    if (back) {
+      ++answered;
+      if (progress) {
+        std::fprintf(progress, "%d %.0f\n", answered, took);
+        std::fflush(progress);
+      }
+    }
     slowest = std::max(slowest, took);
     if (took > 1000 || !back) ++late;
     const auto next = pinged + interval;
@@ -119,6 +130,7 @@ int main(int argc, char** argv) {
   }
   std::printf("pings %d, answered %d, slowest %.0f ms, over 1 s %d\n", sent, answered, slowest,
               late);
+  if (progress) std::fclose(progress);
   xcb_disconnect(c);
   return 0;
 }
