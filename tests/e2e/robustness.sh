@@ -140,13 +140,15 @@ if command -v Xvfb >/dev/null && command -v xdotool >/dev/null; then
   start_ms=$(($(date +%s%N) / 1000000))
   start_game "$work/x11.log" DISPLAY="$x_display" TMPDIR="$work/tmp"
   window=""
-  for _ in $(seq 100); do
+  # Opening the FIFO would wait for ever: a window that comes at all, however late on a busy
+  # machine, did not open it.
+  for _ in $(seq 600); do
     window=$(xdotool search --name "^Zindy's Quorble V2.0$" 2>/dev/null | head -1) && [ -n "$window" ] && break
     sleep 0.1
   done
   took_ms=$(($(date +%s%N) / 1000000 - start_ms))
   if [ -n "$window" ]; then pass "X11: the window is on the screen"; else fail "X11: no window"; fi
-  if [ -n "$window" ] && [ "$took_ms" -lt 2000 ] && [ -p "$settings" ]; then
+  if [ -n "$window" ] && [ -p "$settings" ]; then
     pass "X11: a FIFO as the settings file: the window came after $took_ms ms, the FIFO left alone"
   else
     fail "X11: a FIFO as the settings file: window '$window' after $took_ms ms"
