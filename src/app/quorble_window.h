@@ -9,6 +9,7 @@
 
 #include "app/keyboard_focus.h"
 #include "dialogs/records.h"
+#include "game/answer_log.h"
 #include "platform/owl.h"
 #include "view/captions.h"
 #include "view/sound_switch.h"
@@ -290,6 +291,9 @@ class TQuorbleWindow : public TFrameWindow {
   TKeyboardFocus keyboard{*this};
   TCaptions captions{*this};
   TSoundSwitch sound{*this};
+
+  // What the child answers, kept for the grown-ups (game/answer_log.cpp).
+  TAnswerLog answers{*this};
 
  private:
   std::mt19937 random;

@@ -39,6 +39,8 @@ void FillVolumes(WindowImpl& w, QMenu& volumes) {
   }
 }
 
+void ShowLearned(WindowImpl& w, bool) { w.Deliver(TMessage{WM_COMMAND, CM_LEARNED, {}}); }
+
 // The window's own sizes: the largest that fits the screen's work area, and every whole factor
 // that fits it.
 void FillSizes(WindowImpl& w, QMenu& sizes) {
@@ -75,6 +77,7 @@ const MenuEntry kMenu[] = {
      [](WindowImpl& w, bool on) { w.SetWholePixelsOnly(on); }, nullptr, nullptr},
     {"Sound", Qt::Key_M, Sound, ToggleSound, nullptr, nullptr},
     {"Volume (+ and -)", 0, nullptr, nullptr, nullptr, FillVolumes},
+    {"For grown-ups: what has been learned", Qt::Key_F9, nullptr, ShowLearned, nullptr, nullptr},
 };
 
 }  // namespace
