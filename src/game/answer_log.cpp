@@ -24,7 +24,7 @@ std::string TAnswerLog::Child() const {
 }
 
 void TAnswerLog::QuestionAsked(bool firstTime) {
-  questionEnd_ = w_.speechEndTick;
+  questionEnd_ = platform::GetTickCount();
   if (firstTime) attempts_ = 0;
 }
 

@@ -12,8 +12,8 @@ class TAnswerLog {
  public:
   explicit TAnswerLog(TQuorbleWindow& w) : w_(w) {}
 
-  // Zindy has finished asking, or reminding him of, the kind she wants: his answer is timed from
-  // now.
+  // Zindy has finished asking, or reminding him of, the kind she wants: her mouth has closed, and
+  // his answer, which the game takes from now on, is timed from now.
   void QuestionAsked(bool firstTime);
   // His answer, before the game acts on it.
   void AnsweredByCard(int slot);

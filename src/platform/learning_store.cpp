@@ -39,6 +39,7 @@ std::atomic<std::int64_t> testWallClock{0};
 std::atomic<int> testPageLimit{0};
 std::atomic<bool> testReadOnly{false};
 std::atomic<int> testBusyWaitMs{0};
+std::atomic<int> testRetryMs{0};
 
 // Migrations: entry v takes a database of version v to version v + 1.
 constexpr const char* kMigrations[kSchemaVersion] = {
@@ -256,10 +257,10 @@ class LearningStore::Writer {
   bool Flush() {
     std::unique_lock lock(m_);
     const std::uint64_t target = queued_;
-    const std::uint64_t tries = tries_;
-    // Done when everything up to now is written, or a try made since has failed.
+    const std::uint64_t triesBefore = triesStarted_;
+    // Done when everything up to now is written, or a try begun since has failed.
     done_.wait_for(lock, std::chrono::seconds(10), [&] {
-      return written_ >= target || (tries_ > tries && failing_);
+      return written_ >= target || (failing_ && lastTry_ > triesBefore);
     });
     return written_ >= target;
   }
@@ -269,7 +270,9 @@ class LearningStore::Writer {
     std::unique_lock lock(m_);
     for (;;) {
       if (failing_) {
-        wake_.wait_for(lock, kRetryAfter, [&] { return stopping_; });
+        const auto retry = testRetryMs > 0 ? std::chrono::milliseconds(testRetryMs.load())
+                                           : std::chrono::milliseconds(kRetryAfter);
+        wake_.wait_for(lock, retry, [&] { return stopping_; });
       } else {
         wake_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
       }
@@ -277,6 +280,7 @@ class LearningStore::Writer {
         std::vector<Entry> batch(std::make_move_iterator(queue_.begin()),
                                  std::make_move_iterator(queue_.end()));
         queue_.clear();
+        const std::uint64_t thisTry = ++triesStarted_;
         lock.unlock();
         const bool ok = WriteBatch(batch);
         lock.lock();
@@ -288,7 +292,7 @@ class LearningStore::Writer {
                         std::make_move_iterator(batch.end()));
         }
         failing_ = !ok;
-        ++tries_;
+        lastTry_ = thisTry;
         done_.notify_all();
       }
       if (stopping_ && (queue_.empty() || failing_)) break;
@@ -308,6 +312,8 @@ class LearningStore::Writer {
   }
 
   void TellError(int rc) {
+    // The folder or the schema's version has been told of already, and is why.
+    if (told_.count(Fault::Folder) || told_.count(Fault::Newer)) return;
     const Fault fault = FaultOf(rc);
     const char* what = fault == Fault::Locked     ? "the database is locked by another program; "
                                                     "answers wait in memory until it is free"
@@ -498,7 +504,11 @@ class LearningStore::Writer {
       Exec(db_.handle, "ROLLBACK");
       ids_.clear();  // a child made in the rolled-back transaction is gone again
     }
-    if (forgets) Exec(db_.handle, "PRAGMA secure_delete=OFF");
+    if (forgets) {
+      Exec(db_.handle, "PRAGMA secure_delete=OFF");
+      // Nor is it left in the write-ahead log.
+      if (rc == SQLITE_OK) Exec(db_.handle, "PRAGMA wal_checkpoint(TRUNCATE)");
+    }
     return rc;
   }
 
@@ -510,7 +520,7 @@ class LearningStore::Writer {
   std::mutex m_;
   std::condition_variable wake_, done_;
   std::deque<Entry> queue_;
-  std::uint64_t queued_ = 0, written_ = 0, tries_ = 0;
+  std::uint64_t queued_ = 0, written_ = 0, triesStarted_ = 0, lastTry_ = 0;
   std::size_t dropped_ = 0;
   bool failing_ = false;
   bool stopping_ = false;
@@ -637,5 +647,8 @@ namespace platform::test {
 void SetLearningWallClock(std::int64_t seconds) { testWallClock = seconds; }
 void LimitLearningPages(int pages) { testPageLimit = pages; }
 void OpenLearningReadOnly(bool on) { testReadOnly = on; }
-void SetLearningBusyWait(int busyMs) { testBusyWaitMs = busyMs; }
+void SetLearningWaits(int busyMs, int retryMs) {
+  testBusyWaitMs = busyMs;
+  testRetryMs = retryMs;
+}
 }  // namespace platform::test

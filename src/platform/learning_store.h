@@ -127,8 +127,9 @@ namespace platform::test {
 void SetLearningWallClock(std::int64_t seconds);
 // Faults for the tests: the database may grow to `pages` pages only (0: no limit), as on a full
 // disk; it is opened read-only, as on a read-only medium; a locked database is waited for
-// `busyMs` (the program waits two seconds).
+// `busyMs` and a database that failed is tried again after `retryMs` (the program waits two
+// seconds and tries again after five; 0 restores those).
 void LimitLearningPages(int pages);
 void OpenLearningReadOnly(bool on);
-void SetLearningBusyWait(int busyMs);
+void SetLearningWaits(int busyMs, int retryMs);
 }  // namespace platform::test
