@@ -46,7 +46,7 @@ constexpr Stop kRamp[] = {{0, 0xE0, 0x6C, 0x5F}, {0.5, 0xF1, 0xC2, 0x4F}, {1, 0x
 constexpr int kMargin = 14;
 constexpr int kCell = 38;
 constexpr int kHeader = 22;
-constexpr int kLegend = 40;
+constexpr int kLegend = 54;
 
 QColor Colour(std::uint32_t rgb) { return QColor(QRgb(rgb)); }
 
@@ -153,28 +153,30 @@ class FactGrid : public QWidget {
   }
 
   void DrawLegend(QPainter& p) {
-    const int top = Px(kHeader + kAddends * kCell + 8);
     const int left = Px(kHeader);
     const int width = Px(kAddends * kCell) - 2;
-    const int bar = Px(9);
-    QLinearGradient ramp(left, 0, left + width * 0.55, 0);
+    const int rampWidth = width * 45 / 100, second = left + width * 49 / 100;
+    const int bar = Px(9), line = Px(15);
+    const int top = Px(kHeader + kAddends * kCell + 8);
+    QLinearGradient ramp(left, 0, left + rampWidth, 0);
     for (const Stop& s : kRamp) ramp.setColorAt(s.at, QColor(s.r, s.g, s.b));
     p.setPen(Qt::NoPen);
     p.setBrush(ramp);
-    p.drawRoundedRect(QRect(left, top, int(width * 0.55), bar), bar / 2, bar / 2);
+    p.drawRoundedRect(QRect(left, top, rampWidth, bar), bar / 2, bar / 2);
     p.setBrush(Colour(kFewAnswers));
-    const int greyLeft = left + int(width * 0.62);
-    p.drawRoundedRect(QRect(greyLeft, top, bar * 2, bar), bar / 2, bar / 2);
+    p.drawRoundedRect(QRect(second, top + line, bar * 2, bar), bar / 2, bar / 2);
     p.setPen(Colour(kSoftInk));
     p.setFont(Font(z_, 10));
-    const QRect under(left, top + bar + Px(2), int(width * 0.55), Px(14));
-    p.drawText(under, Qt::AlignLeft, QStringLiteral("0%"));
-    p.drawText(under, Qt::AlignHCenter, QStringLiteral("right first time"));
-    p.drawText(under, Qt::AlignRight, QStringLiteral("100%"));
-    p.drawText(QRect(greyLeft + bar * 2 + Px(4), top - Px(3), width, Px(14)), Qt::AlignLeft,
-               QStringLiteral("under %1 answers").arg(kFactsShownWithFewer));
-    p.drawText(QRect(greyLeft, top + bar + Px(2), width, Px(14)), Qt::AlignLeft,
-               QStringLiteral("time: median of right ones"));
+    auto text = [&](int x, int y, int w, int flags, const QString& t) {
+      p.drawText(QRect(x, y - Px(3), w, Px(14)), flags | Qt::AlignVCenter, t);
+    };
+    text(second, top, width, Qt::AlignLeft, QStringLiteral("right the first time"));
+    text(left, top + line, rampWidth, Qt::AlignLeft, QStringLiteral("0%"));
+    text(left, top + line, rampWidth, Qt::AlignRight, QStringLiteral("100%"));
+    text(second + bar * 2 + Px(5), top + line, width, Qt::AlignLeft,
+         QStringLiteral("under %1 answers").arg(kFactsShownWithFewer));
+    text(left, top + 2 * line, width, Qt::AlignLeft,
+         QStringLiteral("Times: the median of the right first answers"));
   }
 
   const ChildFigures& figures_;
@@ -194,7 +196,7 @@ class DayPlot : public QWidget {
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const int lastDay = LocalDay(QDateTime::currentSecsSinceEpoch());
+    const int lastDay = figures_.today;
     const int firstDay = lastDay - kLearnedDays + 1;
     const QRect plot = rect().adjusted(Px(30), Px(kHeader + 6), -Px(34), -Px(kLegend + 2));
 
@@ -416,6 +418,7 @@ class LearnedViewDialog : public QDialog {
   void Load() {
     const bool any = !names_.empty();
     figures_ = any ? store_.Figures(Child(), kLearnedDays) : ChildFigures{};
+    if (!any) figures_.today = LocalDay(QDateTime::currentSecsSinceEpoch());
     children_->setEnabled(names_.size() > 1);
     save_->setEnabled(any);
     forget_->setEnabled(any);

@@ -376,6 +376,10 @@ class LearningStore::Writer {
     // view read while one writes.
     if ((rc = Exec(db_.handle, "PRAGMA journal_mode=WAL")) != SQLITE_OK) return fail(rc);
     Exec(db_.handle, "PRAGMA synchronous=NORMAL");
+    // Small transactions: the log is folded into the database every hundred pages, and kept at
+    // that size on disk.
+    Exec(db_.handle, "PRAGMA wal_autocheckpoint=100");
+    Exec(db_.handle, "PRAGMA journal_size_limit=409600");
     Exec(db_.handle, "PRAGMA foreign_keys=ON");
     {
       Statement check(db_.handle, "PRAGMA quick_check");
@@ -575,7 +579,8 @@ ChildFigures LearningStore::Figures(const std::string& child, int lastDays) cons
   figures.child = child;
   Db db;
   if (!OpenForReading(db, DatabasePath())) return figures;
-  const int firstDay = LocalDay(Now()) - lastDays + 1;
+  figures.today = LocalDay(Now());
+  const int firstDay = figures.today - lastDays + 1;
   std::vector<int> factTimes[kAddends][kAddends];
   std::map<int, std::pair<DayFigures, std::vector<int>>> days;
   Statement s(db.handle,

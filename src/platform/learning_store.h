@@ -70,7 +70,8 @@ struct DayFigures {
 struct ChildFigures {
   std::string child;
   FactFigures facts[kAddends][kAddends];  // [a][b]
-  std::vector<DayFigures> days;  // days that have answers, in order
+  std::vector<DayFigures> days;  // days that have answers, in order, up to today
+  int today = 0;
   int answers = 0;  // first answers
   int right = 0;
   int asks = 0;

@@ -47,11 +47,11 @@ class LearningChild {
     } else if (w.playerMustDraw == 1 || w.playerSlotsUsed == 0) {
       at = kPond;
     } else {
-      std::vector<int> slots;
+      std::vector<int> held;
       for (int s = 1; s <= 7; ++s) {
-        if (w.playerHand[s].count > 0) slots.push_back(s);
+        if (w.playerHand[s].count > 0) held.push_back(s);
       }
-      const int slot = slots[random_() % slots.size()];
+      const int slot = held[random_() % held.size()];
       asks.push_back(FactOf(w, w.playerHand[slot].kind));
       at = CardPlace(slot);
     }
