@@ -73,19 +73,26 @@ void PlayGames(int games) {
     if (game == 999) residentAt1000 = ResidentMb();
   }
   w.answers.store.Flush();
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   std::printf("  %d games with records kept in %.1f s (%.0f games/s); %zu answers, %zu asks\n",
               games, seconds, games / seconds, answers, asks);
   std::printf("  database %.2f MB with its log (%.0f bytes an answer or ask)\n",
-              DatabaseBytes() / 1e6,
-              double(DatabaseBytes()) / double(answers + asks));
+              DatabaseBytes() / 1e6, double(DatabaseBytes()) / double(answers + asks));
   std::printf("  resident memory %.1f MB after 1000 games, %.1f MB after %d; peak %.1f MB\n",
               residentAt1000, ResidentMb(), games, PeakMb());
 }
 
 platform::AnswerRecord SomeAnswer(int i) {
-  return platform::AnswerRecord{"Bench", 0, {i % 7, (i / 7) % 7}, 1, 1, platform::AnswerKind::Right,
-                                false, {i % 7, (i / 7) % 7}, std::uint32_t(800 + i % 3000)};
+  return platform::AnswerRecord{"Bench",
+                                0,
+                                {i % 7, (i / 7) % 7},
+                                1,
+                                1,
+                                platform::AnswerKind::Right,
+                                false,
+                                {i % 7, (i / 7) % 7},
+                                std::uint32_t(800 + i % 3000)};
 }
 
 // What the game's thread pays for one answer: the record handed to the writer.
@@ -174,6 +181,7 @@ int main(int argc, char** argv) {
   }
   std::error_code ignored;
   fs::remove_all(folder, ignored);
-  std::printf("  (goals: recording on the game's thread under 0.2 ms median; the view opened on "
-              "10,000 games in under 100 ms)\n");
+  std::printf(
+      "  (goals: recording on the game's thread under 0.2 ms median; the view opened on "
+      "10,000 games in under 100 ms)\n");
 }

@@ -1,8 +1,12 @@
 // The fact of an answer is the kind Zindy asked for. A game has one kind for each sum, and its four
-// cards carry the same addends, so however many cards of that sum the child holds they are one fact,
-// answered with one click. When he holds none, the fact is the card in her hand, which he has not
-// seen: such answers are kept, but the grid of facts counts only those about a fact in his hand.
+// cards carry the same addends, so however many cards of that sum the child holds they are one
+// fact, answered with one click. When he holds none, the fact is the card in her hand, which he has
+// not seen: such answers are kept, but the grid of facts counts only those about a fact in his
+// hand.
 #include "game/answer_log.h"
+
+#include <cstring>
+#include <string_view>
 
 #include "app/quorble_window.h"
 #include "game/turn_common.h"
@@ -17,11 +21,12 @@ platform::Fact TAnswerLog::FactOf(int kind) const {
 }
 
 std::string TAnswerLog::Child() const {
-  char name[sizeof w_.setupRecord.playerName + 1] = {};
-  for (std::size_t i = 0; i < sizeof w_.setupRecord.playerName; ++i)
-    name[i] = w_.setupRecord.playerName[i];
-  return platform::Latin1ToUtf8(name);
+  const char* name = w_.setupRecord.playerName;
+  return platform::Latin1ToUtf8(
+      std::string_view(name, strnlen(name, sizeof w_.setupRecord.playerName)));
 }
+
+int TAnswerLog::AskedKind() const { return w_.zindyHand[w_.zindyAskedSlot].kind; }
 
 void TAnswerLog::QuestionAsked(bool firstTime) {
   questionEnd_ = platform::GetTickCount();
@@ -29,11 +34,10 @@ void TAnswerLog::QuestionAsked(bool firstTime) {
 }
 
 void TAnswerLog::Record(AnswerKind kind, bool pond, int clickedKind) {
-  const int asked = w_.zindyHand[w_.zindyAskedSlot].kind;
-  const int held = game::SlotHolding(w_.playerHand, asked);
+  const int held = game::SlotHolding(w_.playerHand, AskedKind());
   platform::AnswerRecord r;
   r.child = Child();
-  r.asked = FactOf(asked);
+  r.asked = FactOf(AskedKind());
   r.held = held != 0 ? w_.playerHand[held].count : 0;
   r.attempt = ++attempts_;
   r.kind = kind;
@@ -45,17 +49,15 @@ void TAnswerLog::Record(AnswerKind kind, bool pond, int clickedKind) {
 
 void TAnswerLog::AnsweredByCard(int slot) {
   const int kind = w_.playerHand[slot].kind;
-  const int asked = w_.zindyHand[w_.zindyAskedSlot].kind;
-  const bool holding = game::SlotHolding(w_.playerHand, asked) != 0;
-  Record(kind == asked ? AnswerKind::Right
-         : holding     ? AnswerKind::OtherCardWhileHolding
-                       : AnswerKind::CardNotHolding,
+  const bool holding = game::SlotHolding(w_.playerHand, AskedKind()) != 0;
+  Record(kind == AskedKind() ? AnswerKind::Right
+         : holding           ? AnswerKind::OtherCardWhileHolding
+                             : AnswerKind::CardNotHolding,
          false, kind);
 }
 
 void TAnswerLog::AnsweredByPond() {
-  const int asked = w_.zindyHand[w_.zindyAskedSlot].kind;
-  const bool holding = game::SlotHolding(w_.playerHand, asked) != 0;
+  const bool holding = game::SlotHolding(w_.playerHand, AskedKind()) != 0;
   Record(holding ? AnswerKind::PondWhileHolding : AnswerKind::Right, true, 0);
 }
 

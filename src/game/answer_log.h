@@ -29,6 +29,7 @@ class TAnswerLog {
  private:
   void Record(platform::AnswerKind kind, bool pond, int clickedKind);
   platform::Fact FactOf(int kind) const;
+  int AskedKind() const;  // the kind in the slot she asked for
   std::string Child() const;
 
   TQuorbleWindow& w_;

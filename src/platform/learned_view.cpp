@@ -47,6 +47,9 @@ constexpr int kMargin = 14;
 constexpr int kCell = 38;
 constexpr int kHeader = 22;
 constexpr int kLegend = 54;
+// The longest the game waits for the records to be written before the view shows them (a locked
+// database is told of on standard error, and shown as it was).
+constexpr int kMostWaitMs = 1500;
 
 QColor Colour(std::uint32_t rgb) { return QColor(QRgb(rgb)); }
 
@@ -147,9 +150,9 @@ class FactGrid : public QWidget {
     if (f.answers == 0) return;
     const QRect bottom = cell.adjusted(0, cell.height() / 2, 0, -Px(3));
     p.setFont(Font(z_, 10.5, shown));
-    p.drawText(bottom, Qt::AlignHCenter | Qt::AlignTop,
-               shown && f.medianMs >= 0 ? Seconds(f.medianMs)
-                                        : QStringLiteral("%1\u00D7").arg(f.answers));
+    p.drawText(
+        bottom, Qt::AlignHCenter | Qt::AlignTop,
+        shown && f.medianMs >= 0 ? Seconds(f.medianMs) : QStringLiteral("%1\u00D7").arg(f.answers));
   }
 
   void DrawLegend(QPainter& p) {
@@ -220,8 +223,8 @@ class DayPlot : public QWidget {
       p.setPen(QPen(Colour(kRule), 1));
       p.drawLine(plot.left(), y, plot.right(), y);
       p.setPen(Colour(kSoftInk));
-      p.drawText(QRect(0, y - Px(7), plot.left() - Px(4), Px(14)), Qt::AlignRight | Qt::AlignVCenter,
-                 QStringLiteral("%1%").arg(25 * i));
+      p.drawText(QRect(0, y - Px(7), plot.left() - Px(4), Px(14)),
+                 Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("%1%").arg(25 * i));
       p.setPen(Colour(kTimeLine));
       p.drawText(QRect(plot.right() + Px(4), y - Px(7), Px(32), Px(14)),
                  Qt::AlignLeft | Qt::AlignVCenter,
@@ -254,7 +257,8 @@ class DayPlot : public QWidget {
       p.setBrush(Colour(RateColour(share)));  // as the grid shows that share
       p.drawRect(bar);
       if (d.medianMs >= 0) {
-        times << QPointF(x(d.day), plot.bottom() - plot.height() * std::min(1.0, d.medianMs / (top * 1000.0)));
+        times << QPointF(
+            x(d.day), plot.bottom() - plot.height() * std::min(1.0, d.medianMs / (top * 1000.0)));
       }
     }
     p.setPen(QPen(Colour(kTimeLine), z_ * 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
@@ -274,7 +278,9 @@ class DayPlot : public QWidget {
     const int y = height() - Px(kLegend) + Px(18);
     p.setFont(Font(z_, 10));
     p.setPen(Qt::NoPen);
-    p.setBrush(Colour(0x9DC7A4));
+    QLinearGradient ramp(plot.left(), 0, plot.left() + Px(12), 0);
+    for (const Stop& s : kRamp) ramp.setColorAt(s.at, QColor(s.r, s.g, s.b));
+    p.setBrush(ramp);
     p.drawRect(QRect(plot.left(), y, Px(12), Px(10)));
     p.setPen(Colour(kSoftInk));
     p.drawText(QRect(plot.left() + Px(16), y - Px(2), Px(140), Px(14)), Qt::AlignLeft,
@@ -318,6 +324,8 @@ class LearnedViewDialog : public QDialog {
     setPalette(palette);
 
     auto* layout = new QVBoxLayout(this);
+    // As large as its contents, which are drawn at one size: the grid's squares do not stretch.
+    layout->setSizeConstraint(QLayout::SetFixedSize);
     layout->setContentsMargins(Px(kMargin), Px(kMargin - 4), Px(kMargin), Px(kMargin - 4));
     layout->setSpacing(Px(6));
 
@@ -389,19 +397,18 @@ class LearnedViewDialog : public QDialog {
   void Forget() {
     if (names_.empty()) return;
     const std::string child = Child();
-    const QString text = QStringLiteral("Forget everything kept about what %1 has learned? This "
-                                        "cannot be undone.")
+    const QString text = QStringLiteral(
+                             "Forget everything kept about what %1 has learned? This "
+                             "cannot be undone.")
                              .arg(Name(child));
     if (Ask(this, text, QStringLiteral("Forget this child")) != IDYES) return;
     store_.Forget(child);
-    store_.Flush();
+    store_.Flush(kMostWaitMs);
     FillChildren({});
     Load();
   }
 
-  QPoint CellCentre(int a, int b) const {
-    return grid_->mapTo(this, grid_->Cell(a, b).center());
-  }
+  QPoint CellCentre(int a, int b) const { return grid_->mapTo(this, grid_->Cell(a, b).center()); }
 
  private:
   int Px(double v) const { return int(std::lround(v * z_)); }
@@ -428,8 +435,9 @@ class LearnedViewDialog : public QDialog {
     if (!store_.Keeping()) {
       summary_->setText(QStringLiteral("This copy of the game keeps no records."));
     } else if (!any) {
-      summary_->setText(QStringLiteral("Nothing is kept yet: each answer to Zindy's questions is "
-                                       "kept as the child plays, on this computer only."));
+      summary_->setText(
+          QStringLiteral("Nothing is kept yet: each answer to Zindy's questions is "
+                         "kept as the child plays, on this computer only."));
     } else {
       const int share = figures_.answers > 0 ? 100 * figures_.right / figures_.answers : 0;
       summary_->setText(QStringLiteral("%1 of Zindy's questions answered, %2% right the first "
@@ -450,9 +458,8 @@ class LearnedViewDialog : public QDialog {
     name.replace(QLatin1Char('/'), QLatin1Char('_'));
     if (name.startsWith(QLatin1Char('.'))) name.prepend(QLatin1Char('_'));
     const QString suggested = QDir::home().filePath(name + QStringLiteral(" - learned.csv"));
-    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Save as CSV"),
-                                                      suggested,
-                                                      QStringLiteral("CSV files (*.csv)"));
+    const QString path = QFileDialog::getSaveFileName(
+        this, QStringLiteral("Save as CSV"), suggested, QStringLiteral("CSV files (*.csv)"));
     if (path.isEmpty()) return;
     if (!SaveCsv(path)) {
       QMessageBox::warning(this, QStringLiteral("Save as CSV"),
@@ -484,7 +491,7 @@ std::uint32_t FactColour(const FactFigures& fact) {
 }
 
 void ShowLearnedView(TFrameWindow& owner, LearningStore& store, const std::string& child) {
-  store.Flush();  // what was just answered shows too
+  store.Flush(kMostWaitMs);  // what was just answered shows too
   QWidget* parent = owner.IsCreated() ? owner.Impl().widget.data() : nullptr;
   // The toolkit draws at the scale the picture came up at; the picture may have grown or shrunk
   // since.
@@ -497,7 +504,6 @@ void ShowLearnedView(TFrameWindow& owner, LearningStore& store, const std::strin
   zoom = std::max(zoom, 0.75);
   LearnedViewDialog view(parent, store, child, zoom);
   view.setWindowModality(Qt::ApplicationModal);
-  view.adjustSize();
 
   test::ModalRecord record;
   record.kind = test::ModalRecord::Kind::Dialog;

@@ -15,7 +15,7 @@ namespace platform {
 
 constexpr const char* kLearnedViewTitle = "For grown-ups: what has been learned";
 constexpr int kLearnedViewId = 0x4C4E;  // the ModalRecord's resourceId, for the tests' scripts
-constexpr int kLearnedDays = 42;  // the plot's last weeks
+constexpr int kLearnedDays = 42;        // the plot's last weeks
 
 // Opens the view over `owner`, modal, at the owner's scale, with `child` chosen first when he has
 // records (else the child seen last).
@@ -32,10 +32,10 @@ namespace platform::test {
 // While the view is up (a modal script is answering its record): the view, and what a grown-up
 // would do in it. Null and no-ops otherwise.
 QWidget* LearnedView();
-std::string LearnedChild();   // the child chosen
+std::string LearnedChild();  // the child chosen
 void ChooseLearnedChild(const std::string& child);
 bool SaveLearnedCsv(const std::string& path);  // "Save as CSV..." with that file chosen
-void ForgetLearnedChild();    // "Forget this child", which asks first (a message box)
+void ForgetLearnedChild();  // "Forget this child", which asks first (a message box)
 // Where the fact a + b lies in the view (logical pixels of the view).
 void LearnedCellCentre(int a, int b, int& x, int& y);
 }  // namespace platform::test

@@ -43,9 +43,8 @@ bool LearningStore::SaveCsv(const std::string& child, const std::string& path) c
       << "child,time,sum,fact,held,attempt,answer,clicked,ms\r\n";
   for (const AnswerRecord& r : Answers(child)) {
     out << Field(r.child) << ',' << LocalTime(r.at) << ',' << r.asked.Sum() << ','
-        << FactText(r.asked) << ',' << r.held << ',' << r.attempt << ','
-        << AnswerKindName(r.kind) << ',' << (r.clickedPond ? "pond" : FactText(r.clicked)) << ','
-        << r.ms << "\r\n";
+        << FactText(r.asked) << ',' << r.held << ',' << r.attempt << ',' << AnswerKindName(r.kind)
+        << ',' << (r.clickedPond ? "pond" : FactText(r.clicked)) << ',' << r.ms << "\r\n";
   }
   out.close();
   return bool(out);

@@ -73,9 +73,7 @@ struct Db {
 
 class Statement {
  public:
-  Statement(sqlite3* db, const char* sql) {
-    rc_ = sqlite3_prepare_v2(db, sql, -1, &s_, nullptr);
-  }
+  Statement(sqlite3* db, const char* sql) { rc_ = sqlite3_prepare_v2(db, sql, -1, &s_, nullptr); }
   ~Statement() { sqlite3_finalize(s_); }
   Statement(const Statement&) = delete;
   Statement& operator=(const Statement&) = delete;
@@ -207,10 +205,10 @@ int LocalDay(std::int64_t seconds) {
   return DaysFromCivil(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
 }
 
-std::string Latin1ToUtf8(const char* text) {
+std::string Latin1ToUtf8(std::string_view text) {
   std::string utf8;
-  for (const char* p = text; p && *p; ++p) {
-    const auto c = static_cast<unsigned char>(*p);
+  for (const char byte : text) {
+    const auto c = static_cast<unsigned char>(byte);
     if (c < 0x80) {
       utf8 += char(c);
     } else {
@@ -254,14 +252,13 @@ class LearningStore::Writer {
     wake_.notify_all();
   }
 
-  bool Flush() {
+  bool Flush(int limitMs) {
     std::unique_lock lock(m_);
     const std::uint64_t target = queued_;
     const std::uint64_t triesBefore = triesStarted_;
     // Done when everything up to now is written, or a try begun since has failed.
-    done_.wait_for(lock, std::chrono::seconds(10), [&] {
-      return written_ >= target || (failing_ && lastTry_ > triesBefore);
-    });
+    done_.wait_for(lock, std::chrono::milliseconds(limitMs),
+                   [&] { return written_ >= target || (failing_ && lastTry_ > triesBefore); });
     return written_ >= target;
   }
 
@@ -363,7 +360,8 @@ class LearningStore::Writer {
   }
 
   int TryOpen() {
-    const int flags = testReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+    const int flags =
+        testReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
     int rc = sqlite3_open_v2(path_.c_str(), &db_.handle, flags, nullptr);
     auto fail = [&](int code) {
       db_.Close();
@@ -400,8 +398,9 @@ class LearningStore::Writer {
     if (version.Step() != SQLITE_ROW) return version.Error() ? version.Error() : SQLITE_ERROR;
     const int from = int(version.Int(0));
     if (from > kSchemaVersion) {
-      Tell(Fault::Newer, "the database was made by a newer version of the game and is left as "
-                         "it is");
+      Tell(Fault::Newer,
+           "the database was made by a newer version of the game and is left as "
+           "it is");
       return SQLITE_READONLY;
     }
     for (int v = from; v < kSchemaVersion; ++v) {
@@ -427,7 +426,8 @@ class LearningStore::Writer {
       if (const int rc = insert.Bind(1, name).Bind(2, at).Run(); rc != SQLITE_DONE) return rc;
       Statement find(db_.handle, "SELECT id FROM child WHERE name = ?");
       find.Bind(1, name);
-      if (const int rc = find.Step(); rc != SQLITE_ROW) return rc == SQLITE_DONE ? SQLITE_ERROR : rc;
+      if (const int rc = find.Step(); rc != SQLITE_ROW)
+        return rc == SQLITE_DONE ? SQLITE_ERROR : rc;
       id = find.Int(0);
       ids_[name] = id;
     }
@@ -457,9 +457,10 @@ class LearningStore::Writer {
     } else {
       const auto& f = std::get<ForgetRecord>(entry);
       ids_.erase(f.child);
-      for (const char* sql : {"DELETE FROM answer WHERE child IN (SELECT id FROM child WHERE name = ?)",
-                              "DELETE FROM ask WHERE child IN (SELECT id FROM child WHERE name = ?)",
-                              "DELETE FROM child WHERE name = ?"}) {
+      for (const char* sql :
+           {"DELETE FROM answer WHERE child IN (SELECT id FROM child WHERE name = ?)",
+            "DELETE FROM ask WHERE child IN (SELECT id FROM child WHERE name = ?)",
+            "DELETE FROM child WHERE name = ?"}) {
         Statement forget(db_.handle, sql);
         if ((rc = forget.Bind(1, f.child).Run()) != SQLITE_DONE) return rc;
       }
@@ -563,7 +564,7 @@ void LearningStore::Forget(const std::string& child) {
   writer_->Add(ForgetRecord{child});
 }
 
-bool LearningStore::Flush() { return writer_ ? writer_->Flush() : true; }
+bool LearningStore::Flush(int limitMs) { return writer_ ? writer_->Flush(limitMs) : true; }
 
 std::vector<std::string> LearningStore::Children() const {
   Db db;

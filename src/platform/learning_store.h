@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace platform {
@@ -31,15 +32,15 @@ struct Fact {
 };
 
 struct AnswerRecord {
-  std::string child;  // UTF-8
+  std::string child;    // UTF-8
   std::int64_t at = 0;  // seconds since the epoch; stamped when recorded
   Fact asked;           // the kind she asked for: the sum and the addends it carries
   int held = 0;         // his cards of that kind when he answered
   int attempt = 1;      // 1: the first answer to this ask
   AnswerKind kind = AnswerKind::Right;
   bool clickedPond = false;
-  Fact clicked;             // the card he clicked (not for the pond)
-  std::uint32_t ms = 0;     // from the end of her question (or reminder) to the click
+  Fact clicked;          // the card he clicked (not for the pond)
+  std::uint32_t ms = 0;  // from the end of her question (or reminder) to the click
   friend bool operator==(const AnswerRecord&, const AnswerRecord&) = default;
 };
 
@@ -61,7 +62,7 @@ constexpr int kAddends = 7;
 constexpr int kFactsShownWithFewer = 10;  // below this many answers a fact's rate is not shown
 
 struct DayFigures {
-  int day = 0;  // days since 1970-01-01, local time
+  int day = 0;      // days since 1970-01-01, local time
   int answers = 0;  // first answers to every ask
   int right = 0;
   int medianMs = -1;
@@ -70,7 +71,7 @@ struct DayFigures {
 struct ChildFigures {
   std::string child;
   FactFigures facts[kAddends][kAddends];  // [a][b]
-  std::vector<DayFigures> days;  // days that have answers, in order, up to today
+  std::vector<DayFigures> days;           // days that have answers, in order, up to today
   int today = 0;
   int answers = 0;  // first answers
   int right = 0;
@@ -95,8 +96,9 @@ class LearningStore {
   void Record(AskRecord ask);
   // Removes every record of the child (after the records queued before it).
   void Forget(const std::string& child);
-  // Waits until what was queued has been written or the database could not take it; false then.
-  bool Flush();
+  // Waits until what was queued has been written, or a try to write it has failed, or `limitMs`
+  // have passed; true when it is written.
+  bool Flush(int limitMs = 10000);
 
   // Reading, on the caller's thread, from the database as written so far.
   std::vector<std::string> Children() const;  // most recently seen first
@@ -119,7 +121,7 @@ std::string UserLearningFolder();
 // The local day (days since 1970-01-01) of a moment.
 int LocalDay(std::int64_t secondsSinceEpoch);
 // What a Latin-1 name (as the setup dialog keeps it) is in UTF-8.
-std::string Latin1ToUtf8(const char* text);
+std::string Latin1ToUtf8(std::string_view text);
 
 }  // namespace platform
 

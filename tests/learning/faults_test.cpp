@@ -27,8 +27,8 @@ using zq_test::LearningTable;
 void EarlierRun(const LearningFolder& folder, int n) {
   platform::LearningStore store(folder.Folder());
   for (int i = 0; i < n; ++i) {
-    store.Record(AnswerRecord{"Before", 0, {2, 3}, 1, 1, AnswerKind::Right, false, {2, 3},
-                              std::uint32_t(700 + i)});
+    store.Record(AnswerRecord{
+        "Before", 0, {2, 3}, 1, 1, AnswerKind::Right, false, {2, 3}, std::uint32_t(700 + i)});
   }
   ASSERT_TRUE(store.Flush());
 }
@@ -178,11 +178,12 @@ TEST(Faults, AFullDiskLosesNothingWrittenBefore) {
   sqlite3_finalize(s);
   const std::string limit = "PRAGMA max_page_count=" + std::to_string(full);
   ASSERT_EQ(sqlite3_exec(db, limit.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
-  ASSERT_EQ(sqlite3_prepare_v2(db,
-                               "INSERT INTO answer(child, at, day, a, b, held, attempt, kind, "
-                               "clicked_a, clicked_b, ms) VALUES(1, 0, 0, 2, 3, 1, 1, 0, 2, 3, 700)",
-                               -1, &s, nullptr),
-            SQLITE_OK);
+  ASSERT_EQ(
+      sqlite3_prepare_v2(db,
+                         "INSERT INTO answer(child, at, day, a, b, held, attempt, kind, "
+                         "clicked_a, clicked_b, ms) VALUES(1, 0, 0, 2, 3, 1, 1, 0, 2, 3, 700)",
+                         -1, &s, nullptr),
+      SQLITE_OK);
   int before = 1000, rc = SQLITE_OK;
   while ((rc = sqlite3_step(s)) == SQLITE_DONE) {
     ++before;

@@ -98,8 +98,8 @@ struct LearningTable {
 // Counts the lines of `text` that tell of the learning records.
 inline int RecordMessages(const std::string& text) {
   int n = 0;
-  for (std::size_t at = 0; (at = text.find("zindys-quorble: learning records", at)) != std::string::npos;
-       ++at) {
+  for (std::size_t at = 0;
+       (at = text.find("zindys-quorble: learning records", at)) != std::string::npos; ++at) {
     ++n;
   }
   return n;
@@ -142,11 +142,10 @@ inline void ExpectSameAnswers(std::vector<platform::AnswerRecord> recorded,
   ASSERT_EQ(recorded.size(), expected.size());
   for (std::size_t i = 0; i < recorded.size(); ++i) {
     recorded[i].at = expected[i].at;
-    ASSERT_EQ(recorded[i], expected[i]) << "answer " << i << ": asked " << expected[i].asked.a
-                                        << "+" << expected[i].asked.b << ", kind "
-                                        << int(expected[i].kind) << " recorded as "
-                                        << int(recorded[i].kind) << ", " << recorded[i].ms
-                                        << " ms against " << expected[i].ms;
+    ASSERT_EQ(recorded[i], expected[i])
+        << "answer " << i << ": asked " << expected[i].asked.a << "+" << expected[i].asked.b
+        << ", kind " << int(expected[i].kind) << " recorded as " << int(recorded[i].kind) << ", "
+        << recorded[i].ms << " ms against " << expected[i].ms;
   }
 }
 

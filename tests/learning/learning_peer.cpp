@@ -16,8 +16,9 @@ int main(int argc, char** argv) {
   if (argc == 3 && std::strcmp(argv[1], "lock") == 0) {
     sqlite3* db = nullptr;
     if (sqlite3_open(argv[2], &db) != SQLITE_OK) return 1;
-    if (sqlite3_exec(db, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; "
-                         "CREATE TABLE IF NOT EXISTS peer_lock(x); INSERT INTO peer_lock VALUES(1);",
+    if (sqlite3_exec(db,
+                     "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; "
+                     "CREATE TABLE IF NOT EXISTS peer_lock(x); INSERT INTO peer_lock VALUES(1);",
                      nullptr, nullptr, nullptr) != SQLITE_OK) {
       std::fprintf(stderr, "learning_peer: %s\n", sqlite3_errmsg(db));
       return 1;

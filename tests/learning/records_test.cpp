@@ -92,15 +92,23 @@ TEST(Records, WholeGamesHoldWhatTheChildDid) {
 // Names are data: quotes, SQL, slashes, wildcards, emoji, eight letters, none at all.
 TEST(Records, NamesAreKeysNeverSqlText) {
   LearningFolder folder;
-  const std::vector<std::string> names = {
-      "O'Brien", "Bo\"b", "x'); DROP TABLE answer;--", "a/b\\c", "../..", "%_*",
-      "\xF0\x9F\x98\x80\xF0\x9F\x90\xB1", "Abcdefgh", "", "tom", "Tom"};
+  const std::vector<std::string> names = {"O'Brien",
+                                          "Bo\"b",
+                                          "x'); DROP TABLE answer;--",
+                                          "a/b\\c",
+                                          "../..",
+                                          "%_*",
+                                          "\xF0\x9F\x98\x80\xF0\x9F\x90\xB1",
+                                          "Abcdefgh",
+                                          "",
+                                          "tom",
+                                          "Tom"};
   {
     platform::LearningStore store(folder.Folder());
     for (std::size_t i = 0; i < names.size(); ++i) {
       for (std::size_t n = 0; n <= i; ++n) {
-        store.Record(AnswerRecord{names[i], 0, {1, 2}, 1, 1, AnswerKind::Right, false, {1, 2},
-                                  std::uint32_t(100 + n)});
+        store.Record(AnswerRecord{
+            names[i], 0, {1, 2}, 1, 1, AnswerKind::Right, false, {1, 2}, std::uint32_t(100 + n)});
       }
     }
     store.Forget("%_*");  // no wildcard: only that child

@@ -35,8 +35,8 @@ void WithView(LearningTable& t, unsigned how, const std::function<void()>& insid
     const auto it = answers.find(r.caption);
     return it != answers.end() ? it->second : zq_test::AnswerToGoOn(r);
   });
-  const TMessage message = how == WM_KEYDOWN ? TMessage{WM_KEYDOWN, VK_F9, {}}
-                                             : TMessage{WM_COMMAND, CM_LEARNED, {}};
+  const TMessage message =
+      how == WM_KEYDOWN ? TMessage{WM_KEYDOWN, VK_F9, {}} : TMessage{WM_COMMAND, CM_LEARNED, {}};
   platform::test::Post(t.w, message);
   platform::test::ProcessMessages();
   platform::test::ClearModalScript();
@@ -46,8 +46,9 @@ void WithView(LearningTable& t, unsigned how, const std::function<void()>& insid
 
 AnswerRecord Answer(platform::Fact fact, bool right, std::uint32_t ms, int held = 1,
                     int attempt = 1) {
-  return AnswerRecord{"Ann", 0, fact, held, attempt,
-                      right ? AnswerKind::Right : AnswerKind::PondWhileHolding, !right, fact, ms};
+  return AnswerRecord{"Ann",  0,       fact,
+                      held,   attempt, right ? AnswerKind::Right : AnswerKind::PondWhileHolding,
+                      !right, fact,    ms};
 }
 
 TEST(LearnedView, FiguresAndColoursFollowFromTheRecords) {
@@ -141,7 +142,9 @@ std::vector<std::vector<std::string>> ParseCsv(std::string text) {
   return rows;
 }
 
-std::string Fact(const platform::Fact& f) { return std::to_string(f.a) + "+" + std::to_string(f.b); }
+std::string Fact(const platform::Fact& f) {
+  return std::to_string(f.a) + "+" + std::to_string(f.b);
+}
 
 TEST(LearnedView, CsvReadsBackAsTheRecords) {
   LearningFolder folder;
@@ -194,15 +197,14 @@ TEST(LearnedView, ChildrenAreKeptApartAndForgottenOneAtATime) {
             zq_test::CountRows(folder.Database(), "answer WHERE attempt = 1"));
 
   auto forget = [&](int answer) {
-    WithView(
-        t, WM_KEYDOWN,
-        [&] {
-          EXPECT_EQ(platform::test::LearnedChild(), "Bob") << "the child playing comes first";
-          platform::test::ChooseLearnedChild("Annelise");
-          EXPECT_EQ(platform::test::LearnedChild(), "Annelise");
-          platform::test::ForgetLearnedChild();
-        },
-        {{"Forget this child", answer}});
+    WithView(t, WM_KEYDOWN,
+             [&] {
+               EXPECT_EQ(platform::test::LearnedChild(), "Bob") << "the child playing comes first";
+               platform::test::ChooseLearnedChild("Annelise");
+               EXPECT_EQ(platform::test::LearnedChild(), "Annelise");
+               platform::test::ForgetLearnedChild();
+             },
+             {{"Forget this child", answer}});
   };
   forget(IDNO);
   EXPECT_EQ(store.Children(), (std::vector<std::string>{"Bob", "Annelise"}));

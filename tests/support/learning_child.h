@@ -111,8 +111,8 @@ class LearningChild {
       r.clickedPond = true;
     } else {
       const int slot = others.empty() ? held : others[random_() % others.size()];
-      r.kind = held ? platform::AnswerKind::OtherCardWhileHolding
-                    : platform::AnswerKind::CardNotHolding;
+      r.kind =
+          held ? platform::AnswerKind::OtherCardWhileHolding : platform::AnswerKind::CardNotHolding;
       r.clicked = FactOf(w, w.playerHand[slot].kind);
       at = CardPlace(slot);
       if (slot == held) r.kind = platform::AnswerKind::Right;  // nothing else to click
