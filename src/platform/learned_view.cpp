@@ -201,7 +201,7 @@ class DayPlot : public QWidget {
     p.setRenderHint(QPainter::Antialiasing);
     const int lastDay = figures_.today;
     const int firstDay = lastDay - kLearnedDays + 1;
-    const QRect plot = rect().adjusted(Px(30), Px(kHeader + 6), -Px(34), -Px(kLegend + 2));
+    const QRect plot = rect().adjusted(Px(34), Px(kHeader + 6), -Px(34), -Px(kLegend + 2));
 
     p.setPen(Colour(kInk));
     p.setFont(Font(z_, 12, true));
