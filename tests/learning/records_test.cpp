@@ -8,6 +8,7 @@
 #include <set>
 
 #include "learning_fixture.h"
+#include "platform/dialog.h"
 
 extern char** environ;
 
@@ -87,6 +88,27 @@ TEST(Records, WholeGamesHoldWhatTheChildDid) {
   EXPECT_EQ(kinds.size(), 4u) << "every kind of answer was given";
   EXPECT_EQ(t.Store().Figures("Zo\u00EB", 7).asks, int(child.asks.size()));
   EXPECT_EQ(t.Store().Children(), std::vector<std::string>{"Zo\u00EB"});
+}
+
+// The name typed at the setup dialog, eight letters with a quote and a slash, is the child's key.
+TEST(Records, TheNameTypedAtTheSetupDialogIsTheKey) {
+  LearningFolder folder;
+  LearningTable t("Player", 12);
+  platform::test::SetModalScript([](const platform::test::ModalRecord& r) {
+    if (r.kind == platform::test::ModalRecord::Kind::Dialog && r.resourceId == 101) {
+      r.dialog->TypeText(101, "o'n/e\"xy");  // the text is selected as the dialog opens
+    }
+    return IDOK;
+  });
+  t.w.RunSetupDialog();
+  platform::test::SetModalScript(zq_test::AnswerToGoOn);
+  ASSERT_STREQ(t.w.setupRecord.playerName, "O'n/e\"xy");
+  zq_test::LearningChild child(12);
+  ASSERT_TRUE(t.PlayGames(child, 2));
+  ASSERT_TRUE(t.Store().Flush());
+  EXPECT_EQ(t.Store().Children(), std::vector<std::string>{"O'n/e\"xy"});
+  zq_test::ExpectSameAnswers(t.Store().Answers("O'n/e\"xy"),
+                             zq_test::Named(child.answers, "O'n/e\"xy"));
 }
 
 // Names are data: quotes, SQL, slashes, wildcards, emoji, eight letters, none at all.

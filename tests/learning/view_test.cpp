@@ -39,7 +39,7 @@ void WithView(LearningTable& t, unsigned how, const std::function<void()>& insid
       how == WM_KEYDOWN ? TMessage{WM_KEYDOWN, VK_F9, {}} : TMessage{WM_COMMAND, CM_LEARNED, {}};
   platform::test::Post(t.w, message);
   platform::test::ProcessMessages();
-  platform::test::ClearModalScript();
+  platform::test::SetModalScript(zq_test::AnswerToGoOn);
   EXPECT_TRUE(shown);
   EXPECT_EQ(platform::test::LearnedView(), nullptr) << "the view is gone once closed";
 }
