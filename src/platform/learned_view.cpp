@@ -301,6 +301,15 @@ class DayPlot : public QWidget {
 
 // ---------------------------------------------------------------------------------------- view
 
+// A box whose text is shown as it is: a child's name is never markup.
+int PlainBox(QWidget* parent, QMessageBox::Icon icon, const QString& caption, const QString& text,
+             bool yesNo) {
+  QMessageBox box(icon, caption, text, yesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok,
+                  parent);
+  box.setTextFormat(Qt::PlainText);
+  return box.exec();
+}
+
 int Ask(QWidget* parent, const QString& text, const QString& caption) {
   test::ModalRecord record;
   record.kind = test::ModalRecord::Kind::MessageBox;
@@ -309,7 +318,8 @@ int Ask(QWidget* parent, const QString& text, const QString& caption) {
   record.type = MB_YESNO;
   record.tick = GetTickCount();
   if (const int answer = test::RunModalScript(record); answer >= 0) return answer;
-  return QMessageBox::question(parent, caption, text) == QMessageBox::Yes ? IDYES : IDNO;
+  return PlainBox(parent, QMessageBox::Question, caption, text, true) == QMessageBox::Yes ? IDYES
+                                                                                          : IDNO;
 }
 
 class LearnedViewDialog : public QDialog {
@@ -331,6 +341,7 @@ class LearnedViewDialog : public QDialog {
 
     auto* top = new QHBoxLayout;
     title_ = new QLabel(this);
+    title_->setTextFormat(Qt::PlainText);  // a child's name is never markup
     title_->setFont(Font(z_, 19, true));
     top->addWidget(title_, 1);
     auto* chooseLabel = new QLabel(QStringLiteral("Child:"), this);
@@ -429,9 +440,8 @@ class LearnedViewDialog : public QDialog {
     children_->setEnabled(names_.size() > 1);
     save_->setEnabled(any);
     forget_->setEnabled(any);
-    title_->setText(any ? QStringLiteral("What %1 has learned").arg(Name(Child()).toHtmlEscaped())
+    title_->setText(any ? QStringLiteral("What %1 has learned").arg(Name(Child()))
                         : QStringLiteral("What has been learned"));
-    title_->setTextFormat(Qt::PlainText);
     if (!store_.Keeping()) {
       summary_->setText(QStringLiteral("This copy of the game keeps no records."));
     } else if (!any) {
@@ -462,8 +472,8 @@ class LearnedViewDialog : public QDialog {
         this, QStringLiteral("Save as CSV"), suggested, QStringLiteral("CSV files (*.csv)"));
     if (path.isEmpty()) return;
     if (!SaveCsv(path)) {
-      QMessageBox::warning(this, QStringLiteral("Save as CSV"),
-                           QStringLiteral("The file %1 could not be written.").arg(path));
+      PlainBox(this, QMessageBox::Warning, QStringLiteral("Save as CSV"),
+               QStringLiteral("The file %1 could not be written.").arg(path), false);
     }
   }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QLabel>
 #include <QPixmap>
 #include <QWidget>
 #include <ctime>
@@ -217,6 +218,22 @@ TEST(LearnedView, ChildrenAreKeptApartAndForgottenOneAtATime) {
     EXPECT_EQ(zq_test::ReadFile(folder.Database() + file).find("Annelise"), std::string::npos)
         << "the name is gone from learned.sqlite" << file;
   }
+}
+
+// A name that looks like markup is shown as typed.
+TEST(LearnedView, ANameIsShownAsItIsTyped) {
+  LearningFolder folder;
+  LearningTable t("<b>Z</b>");
+  t.Store().Record(
+      AnswerRecord{"<b>Z</b>", 0, {1, 1}, 1, 1, AnswerKind::Right, false, {1, 1}, 900});
+  WithView(t, WM_KEYDOWN, [&] {
+    bool shown = false;
+    for (const QLabel* label : platform::test::LearnedView()->findChildren<QLabel*>()) {
+      if (label->text() != "What <b>Z</b> has learned") continue;
+      shown = label->textFormat() == Qt::PlainText;
+    }
+    EXPECT_TRUE(shown);
+  });
 }
 
 }  // namespace
