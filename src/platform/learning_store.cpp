@@ -4,9 +4,11 @@
 #include "platform/learning_store.h"
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -151,10 +153,18 @@ Fault FaultOf(int rc) {
   }
 }
 
+// Only a regular file (or a link to one) is a database; one not there yet is made by the first
+// write. Anything else in its place is left alone: opening a FIFO would wait for a writer for ever.
+bool UsableFile(const std::string& path) {
+  struct stat info {};
+  if (stat(path.c_str(), &info) != 0) return errno == ENOENT;
+  return S_ISREG(info.st_mode);
+}
+
 // Opens the database for reading only; null when there is none (yet) or it cannot be read.
 bool OpenForReading(Db& db, const std::string& path) {
   std::error_code error;
-  if (path.empty() || !fs::exists(path, error)) return false;
+  if (path.empty() || !fs::exists(path, error) || !UsableFile(path)) return false;
   if (sqlite3_open_v2(path.c_str(), &db.handle, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
     db.Close();
     return false;
@@ -349,6 +359,10 @@ class LearningStore::Writer {
     fs::create_directories(fs::path(path_).parent_path(), error);
     if (error) {
       Tell(Fault::Folder, "cannot make its folder: " + error.message());
+      return SQLITE_CANTOPEN;
+    }
+    if (!UsableFile(path_)) {
+      Tell(Fault::Folder, "something other than a file stands in its place, and is left alone");
       return SQLITE_CANTOPEN;
     }
     for (int attempt = 0; attempt < 2; ++attempt) {

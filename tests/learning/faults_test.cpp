@@ -7,6 +7,7 @@
 // root, whom file modes do not stop); the folder that cannot be made lies under /proc.
 #include <gtest/gtest.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -154,13 +155,33 @@ TEST(Faults, AReadOnlyDatabaseKeepsWhatItHas) {
   EXPECT_EQ(platform::LearningStore(folder.Folder()).Answers("Before").size(), 100u);
 }
 
-TEST(Faults, AFolderThatCannotBeMadeStillLetsTheGamePlay) {
-  LearningFolder folder;
-  setenv("XDG_DATA_HOME", "/proc/self/no-such-place", 1);
-  zq_test::LearningChild child(4);
-  const std::string said = PlayAGame(child);
-  EXPECT_EQ(zq_test::RecordMessages(said), 1) << said;
-  EXPECT_NE(said.find("cannot make its folder"), std::string::npos) << said;
+// No folder can be made, or a FIFO or a folder stands where the database should (a FIFO would
+// hold the game for ever if it were opened): nothing is touched, and the game plays.
+TEST(Faults, NoPlaceForTheDatabaseStillLetsTheGamePlay) {
+  enum class Place { Unmakeable, Fifo, Folder };
+  for (const Place place : {Place::Unmakeable, Place::Fifo, Place::Folder}) {
+    LearningFolder folder;
+    std::filesystem::create_directories(folder.Folder());
+    if (place == Place::Unmakeable) setenv("XDG_DATA_HOME", "/proc/self/no-such-place", 1);
+    if (place == Place::Fifo) {
+      ASSERT_EQ(mkfifo(folder.Database().c_str(), 0600), 0);
+    }
+    if (place == Place::Folder) std::filesystem::create_directory(folder.Database());
+    zq_test::LearningChild child(4);
+    const std::string said = PlayAGame(child, 1, [&](LearningTable& t) {
+      EXPECT_TRUE(t.Store().Children().empty());
+      EXPECT_EQ(t.Store().Figures("Tom", 7).answers, 0);
+    });
+    EXPECT_EQ(zq_test::RecordMessages(said), 1) << said;
+    EXPECT_NE(said.find(place == Place::Unmakeable ? "cannot make its folder" : "left alone"),
+              std::string::npos)
+        << said;
+    if (place == Place::Fifo) {
+      struct stat info {};
+      EXPECT_EQ(stat(folder.Database().c_str(), &info), 0);
+      EXPECT_TRUE(S_ISFIFO(info.st_mode));
+    }
+  }
 }
 
 // The disk fills up during the game: what fitted is kept, the rest waits, and is written once
