@@ -486,6 +486,8 @@ class LearningStore::Writer {
     int rc = Open();
     if (rc == SQLITE_OK) {
       rc = WriteInOneTransaction(batch);
+      // Another copy of the game forgot a child this one had seen: his row is made anew.
+      if ((rc & 0xFF) == SQLITE_CONSTRAINT) rc = WriteInOneTransaction(batch);
       if (IsDamage(rc)) {  // damaged since it was opened
         SetAside(rc);
         rc = Open();

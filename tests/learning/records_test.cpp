@@ -215,6 +215,23 @@ TEST(Records, TwoRunningCopiesShareTheDatabase) {
   sqlite3_close(db);
 }
 
+// One copy of the game forgets a child while another still plays with him: his next answers are
+// kept, under his name made anew.
+TEST(Records, AChildForgottenByAnotherCopyIsKeptAnew) {
+  LearningFolder folder;
+  platform::LearningStore playing(folder.Folder()), forgetting(folder.Folder());
+  const AnswerRecord answer{"Ann", 0, {1, 1}, 1, 1, AnswerKind::Right, false, {1, 1}, 600};
+  playing.Record(answer);
+  ASSERT_TRUE(playing.Flush());
+  forgetting.Forget("Ann");
+  ASSERT_TRUE(forgetting.Flush());
+  testing::internal::CaptureStderr();
+  playing.Record(answer);
+  EXPECT_TRUE(playing.Flush());
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(playing.Answers("Ann").size(), 1u);
+}
+
 // The same games, with records kept and without: Zindy says the same at the same ticks, and the
 // tables end alike.
 TEST(Records, TheGameIsTheSameWithRecordsKept) {
