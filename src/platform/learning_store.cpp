@@ -195,7 +195,7 @@ const char* AnswerKindName(AnswerKind kind) {
 void KeepLearningRecords(bool keep) { keepRecords = keep; }
 
 std::string UserLearningFolder() {
-  // The base directory specification: an unset, empty or relative value means the default.
+  // As freedesktop.org has it for XDG_DATA_HOME: unset, empty or relative means the default.
   const char* data = std::getenv("XDG_DATA_HOME");
   fs::path base;
   if (data && data[0] == '/') {
