@@ -3,8 +3,12 @@
 // the records, and children are kept apart and forgotten one at a time.
 #include <gtest/gtest.h>
 
+#include <QAction>
+#include <QApplication>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QPixmap>
 #include <QWidget>
 #include <ctime>
@@ -12,6 +16,7 @@
 #include <map>
 
 #include "learning_fixture.h"
+#include "platform/window_impl.h"
 
 namespace {
 
@@ -234,6 +239,37 @@ TEST(LearnedView, ANameIsShownAsItIsTyped) {
     }
     EXPECT_TRUE(shown);
   });
+}
+
+// The window's menu (Shift+F10) has the entry, with F9 beside it, and choosing it opens the view.
+TEST(LearnedView, TheWindowMenuOpensIt) {
+  LearningFolder folder;
+  LearningTable t("Ann");
+  t.w.Create();
+  platform::test::ProcessMessages();
+  QWidget* widget = t.w.Impl().widget.data();
+  ASSERT_NE(widget, nullptr);
+  QKeyEvent press(QEvent::KeyPress, Qt::Key_F10, Qt::ShiftModifier);
+  QApplication::sendEvent(widget, &press);
+  QAction* entry = nullptr;
+  for (QWidget* top : QApplication::topLevelWidgets()) {
+    if (auto* menu = qobject_cast<QMenu*>(top); menu && menu->isVisible()) {
+      for (QAction* action : menu->actions()) {
+        if (action->text() == "For grown-ups: what has been learned") entry = action;
+      }
+    }
+  }
+  ASSERT_NE(entry, nullptr);
+  EXPECT_EQ(entry->shortcut(), QKeySequence(Qt::Key_F9));
+  bool shown = false;
+  platform::test::SetModalScript([&](const platform::test::ModalRecord& r) {
+    shown |= r.resourceId == platform::kLearnedViewId;
+    return IDOK;
+  });
+  entry->trigger();
+  platform::test::ProcessMessages();
+  platform::test::SetModalScript(zq_test::AnswerToGoOn);
+  EXPECT_TRUE(shown);
 }
 
 }  // namespace
