@@ -4,7 +4,6 @@
 #include "platform/learning_store.h"
 
 #include <sqlite3.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <atomic>
@@ -23,12 +22,15 @@
 #include <thread>
 #include <variant>
 
+#include "platform/learning_sqlite.h"
+
 namespace platform {
+using namespace sqlite;
+
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kFileName = "learned.sqlite";
 constexpr int kSchemaVersion = 1;
 constexpr int kBusyWaitMs = 2000;
 // While the database cannot take records they wait in memory, up to this many (about a thousand
@@ -61,65 +63,6 @@ constexpr const char* kMigrations[kSchemaVersion] = {
        CREATE INDEX ask_by_child ON ask(child);)",
 };
 
-struct Db {
-  sqlite3* handle = nullptr;
-  Db() = default;
-  Db(const Db&) = delete;
-  Db& operator=(const Db&) = delete;
-  ~Db() { Close(); }
-  void Close() {
-    sqlite3_close_v2(handle);
-    handle = nullptr;
-  }
-};
-
-class Statement {
- public:
-  Statement(sqlite3* db, const char* sql) { rc_ = sqlite3_prepare_v2(db, sql, -1, &s_, nullptr); }
-  ~Statement() { sqlite3_finalize(s_); }
-  Statement(const Statement&) = delete;
-  Statement& operator=(const Statement&) = delete;
-  bool Ok() const { return rc_ == SQLITE_OK; }
-  int Error() const { return rc_; }
-  Statement& Bind(int i, std::int64_t v) {
-    sqlite3_bind_int64(s_, i, v);
-    return *this;
-  }
-  Statement& Bind(int i, const std::string& v) {
-    sqlite3_bind_text(s_, i, v.data(), int(v.size()), SQLITE_TRANSIENT);
-    return *this;
-  }
-  Statement& BindNull(int i) {
-    sqlite3_bind_null(s_, i);
-    return *this;
-  }
-  // SQLITE_ROW, SQLITE_DONE or the error.
-  int Step() { return s_ ? sqlite3_step(s_) : rc_; }
-  int Run() {
-    const int rc = Step();
-    sqlite3_reset(s_);
-    sqlite3_clear_bindings(s_);
-    return rc == SQLITE_ROW ? SQLITE_DONE : rc;
-  }
-  std::int64_t Int(int column) const { return sqlite3_column_int64(s_, column); }
-  bool Null(int column) const { return sqlite3_column_type(s_, column) == SQLITE_NULL; }
-  std::string Text(int column) const {
-    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s_, column));
-    return text ? std::string(text, std::size_t(sqlite3_column_bytes(s_, column))) : std::string();
-  }
-
- private:
-  sqlite3_stmt* s_ = nullptr;
-  int rc_ = SQLITE_OK;
-};
-
-int Exec(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
-
-std::int64_t Now() {
-  const std::int64_t test = testWallClock.load();
-  return test != 0 ? test : std::int64_t(std::time(nullptr));
-}
-
 // Days since 1970-01-01 of a civil date.
 int DaysFromCivil(int y, int m, int d) {
   y -= m <= 2;
@@ -151,33 +94,6 @@ Fault FaultOf(int rc) {
     case SQLITE_NOTADB: return Fault::Damaged;
     default: return Fault::Failed;
   }
-}
-
-// Only a regular file (or a link to one) is a database; one not there yet is made by the first
-// write. Anything else in its place is left alone: opening a FIFO would wait for a writer for ever.
-bool UsableFile(const std::string& path) {
-  struct stat info {};
-  if (stat(path.c_str(), &info) != 0) return errno == ENOENT;
-  return S_ISREG(info.st_mode);
-}
-
-// Opens the database for reading only; null when there is none (yet) or it cannot be read.
-bool OpenForReading(Db& db, const std::string& path) {
-  std::error_code error;
-  if (path.empty() || !fs::exists(path, error) || !UsableFile(path)) return false;
-  if (sqlite3_open_v2(path.c_str(), &db.handle, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
-    db.Close();
-    return false;
-  }
-  sqlite3_busy_timeout(db.handle, 500);
-  return true;
-}
-
-int Median(std::vector<int>& values) {
-  if (values.empty()) return -1;
-  const auto middle = values.begin() + std::ptrdiff_t(values.size() / 2);
-  std::nth_element(values.begin(), middle, values.end());
-  return *middle;
 }
 
 }  // namespace
@@ -227,6 +143,11 @@ std::string Latin1ToUtf8(std::string_view text) {
     }
   }
   return utf8;
+}
+
+std::int64_t LearningNow() {
+  const std::int64_t test = testWallClock.load();
+  return test != 0 ? test : std::int64_t(std::time(nullptr));
 }
 
 // ======================================================================================== writer
@@ -336,7 +257,7 @@ class LearningStore::Writer {
   void SetAside(int rc) {
     db_.Close();
     ids_.clear();
-    const std::string aside = path_ + ".damaged-" + std::to_string(Now());
+    const std::string aside = path_ + ".damaged-" + std::to_string(LearningNow());
     std::error_code error;
     fs::rename(path_, aside, error);
     for (const char* suffix : {"-wal", "-shm"}) {
@@ -557,19 +478,19 @@ LearningStore::LearningStore(std::string folder) : folder_(std::move(folder)) {
 LearningStore::~LearningStore() = default;
 
 std::string LearningStore::DatabasePath() const {
-  return folder_.empty() ? std::string() : (fs::path(folder_) / kFileName).string();
+  return folder_.empty() ? std::string() : (fs::path(folder_) / kLearningFileName).string();
 }
 
 void LearningStore::Record(AnswerRecord answer) {
   if (!Keeping()) return;
-  if (answer.at == 0) answer.at = Now();
+  if (answer.at == 0) answer.at = LearningNow();
   if (!writer_) writer_ = std::make_unique<Writer>(DatabasePath());
   writer_->Add(std::move(answer));
 }
 
 void LearningStore::Record(AskRecord ask) {
   if (!Keeping()) return;
-  if (ask.at == 0) ask.at = Now();
+  if (ask.at == 0) ask.at = LearningNow();
   if (!writer_) writer_ = std::make_unique<Writer>(DatabasePath());
   writer_->Add(std::move(ask));
 }
@@ -581,87 +502,6 @@ void LearningStore::Forget(const std::string& child) {
 }
 
 bool LearningStore::Flush(int limitMs) { return writer_ ? writer_->Flush(limitMs) : true; }
-
-std::vector<std::string> LearningStore::Children() const {
-  Db db;
-  std::vector<std::string> names;
-  if (!OpenForReading(db, DatabasePath())) return names;
-  Statement s(db.handle, "SELECT name FROM child ORDER BY seen DESC, name");
-  while (s.Step() == SQLITE_ROW) names.push_back(s.Text(0));
-  return names;
-}
-
-ChildFigures LearningStore::Figures(const std::string& child, int lastDays) const {
-  ChildFigures figures;
-  figures.child = child;
-  Db db;
-  if (!OpenForReading(db, DatabasePath())) return figures;
-  figures.today = LocalDay(Now());
-  const int firstDay = figures.today - lastDays + 1;
-  std::vector<int> factTimes[kAddends][kAddends];
-  std::map<int, std::pair<DayFigures, std::vector<int>>> days;
-  Statement s(db.handle,
-              "SELECT a, b, held, kind, ms, day FROM answer WHERE attempt = 1 AND child = "
-              "(SELECT id FROM child WHERE name = ?)");
-  s.Bind(1, child);
-  while (s.Step() == SQLITE_ROW) {
-    const int a = int(s.Int(0)), b = int(s.Int(1)), ms = int(s.Int(4)), day = int(s.Int(5));
-    const bool right = s.Int(3) == int(AnswerKind::Right);
-    ++figures.answers;
-    figures.right += right;
-    if (s.Int(2) > 0 && a >= 0 && a < kAddends && b >= 0 && b < kAddends) {
-      FactFigures& fact = figures.facts[a][b];
-      ++fact.answers;
-      if (right) {
-        ++fact.right;
-        factTimes[a][b].push_back(ms);
-      }
-    }
-    if (day >= firstDay) {
-      auto& [d, times] = days[day];
-      d.day = day;
-      ++d.answers;
-      d.right += right;
-      times.push_back(ms);
-    }
-  }
-  for (int a = 0; a < kAddends; ++a) {
-    for (int b = 0; b < kAddends; ++b) figures.facts[a][b].medianMs = Median(factTimes[a][b]);
-  }
-  for (auto& [day, entry] : days) {
-    entry.first.medianMs = Median(entry.second);
-    figures.days.push_back(entry.first);
-  }
-  Statement asks(db.handle,
-                 "SELECT count(*) FROM ask WHERE child = (SELECT id FROM child WHERE name = ?)");
-  asks.Bind(1, child);
-  if (asks.Step() == SQLITE_ROW) figures.asks = int(asks.Int(0));
-  return figures;
-}
-
-std::vector<AnswerRecord> LearningStore::Answers(const std::string& child) const {
-  std::vector<AnswerRecord> answers;
-  Db db;
-  if (!OpenForReading(db, DatabasePath())) return answers;
-  Statement s(db.handle,
-              "SELECT at, a, b, held, attempt, kind, clicked_a, clicked_b, ms FROM answer WHERE "
-              "child = (SELECT id FROM child WHERE name = ?) ORDER BY id");
-  s.Bind(1, child);
-  while (s.Step() == SQLITE_ROW) {
-    AnswerRecord r;
-    r.child = child;
-    r.at = s.Int(0);
-    r.asked = Fact{int(s.Int(1)), int(s.Int(2))};
-    r.held = int(s.Int(3));
-    r.attempt = int(s.Int(4));
-    r.kind = AnswerKind(std::clamp(int(s.Int(5)), 0, kAnswerKinds - 1));
-    r.clickedPond = s.Null(6);
-    if (!r.clickedPond) r.clicked = Fact{int(s.Int(6)), int(s.Int(7))};
-    r.ms = std::uint32_t(s.Int(8));
-    answers.push_back(std::move(r));
-  }
-  return answers;
-}
 
 }  // namespace platform
 
