@@ -1,6 +1,6 @@
-// The learning records in SQLite. One writer thread owns the writing connection; reading opens a
-// connection of its own for each question, so the grown-ups' view never waits for the writer.
-// Every value reaches SQL as a bound parameter.
+// The learning records in SQLite: one writer thread owns the writing connection, opens the database
+// (setting aside a damaged one), brings its schema up to date and writes what the game hands it;
+// the reading is in learning_figures.cpp. Every value reaches SQL as a bound parameter.
 #include "platform/learning_store.h"
 
 #include <sqlite3.h>
