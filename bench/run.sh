@@ -82,4 +82,6 @@ if [ -x "$build/bench/headless_games" ]; then
   echo "== headless games (virtual clock)"
   "$build/bench/headless_games" 2000
 fi
+echo "== learning records over 10,000 games (virtual clock)"
+"$build/bench/learning_bench" 10000 --benchmark_counters_tabular=true 2>/dev/null
 bench/sound-servers.sh "$build"  # real PulseAudio and PipeWire servers: idle, latency, load, memory

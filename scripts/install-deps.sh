@@ -7,7 +7,7 @@ set -euo pipefail
 build_packages=(cmake ninja-build gcc g++ pkg-config qt6-base-dev qt6-base-private-dev qt6-svg-dev
   qt6-qpa-plugins
   qt6-wayland libwayland-dev wayland-protocols
-  libsdl2-dev libpulse-dev libcups2-dev libxcb-xfixes0-dev fonts-liberation2)
+  libsdl2-dev libpulse-dev libcups2-dev libxcb-xfixes0-dev libsqlite3-dev fonts-liberation2)
 # CPack's .deb needs dpkg-shlibdeps, which finds the program's libraries with `file`.
 package_packages=(dpkg-dev file)
 test_packages=(libgtest-dev libgmock-dev googletest libbenchmark-dev

@@ -74,6 +74,7 @@ run_e2e() {
   # The real program keeps its settings between runs: the end-to-end runs keep theirs apart from
   # the user's, and start from the defaults.
   export XDG_CONFIG_HOME=$e2e_config
+  export XDG_DATA_HOME=$e2e_config/data  # and their learning records
   for script in tests/e2e/*.sh tests/print/*.sh; do
     [ -x "$script" ] || continue
     echo "== $script"
@@ -109,6 +110,7 @@ cat "$e2e_log"
 exec 9>"${TMPDIR:-/tmp}/zindys-quorble-e2e.lock"
 flock 9
 export XDG_CONFIG_HOME=$e2e_config
+export XDG_DATA_HOME=$e2e_config/data
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export LSAN_OPTIONS="suppressions=$PWD/tests/sanitizer/lsan.supp:print_suppressions=0"

@@ -157,6 +157,9 @@ void TQuorbleWindow::EvKeyDown(unsigned key, unsigned flags) {
       return;
     case VK_OEM_PLUS: sound.Step(+1); return;
     case VK_OEM_MINUS: sound.Step(-1); return;
+    case VK_F9:
+      if (!repeat) answers.ShowView();
+      return;
     default: keyboard.KeyDown(key, flags);
   }
 }
@@ -168,6 +171,8 @@ void TQuorbleWindow::EvCommand(unsigned command) {
     cues.Toggle();
   } else if (command >= CM_VOLUME && command <= CM_VOLUME + 100) {
     sound.SetVolume(int(command - CM_VOLUME));
+  } else if (command == CM_LEARNED) {
+    answers.ShowView();
   }
 }
 

@@ -9,6 +9,7 @@
 
 #include "app/keyboard_focus.h"
 #include "dialogs/records.h"
+#include "game/answer_log.h"
 #include "platform/owl.h"
 #include "view/captions.h"
 #include "view/cues.h"
@@ -294,6 +295,9 @@ class TQuorbleWindow : public TFrameWindow {
   TCaptions captions{*this};
   TCues cues{*this};
   TSoundSwitch sound{*this};
+
+  // What the child answers, kept for the grown-ups (game/answer_log.cpp).
+  TAnswerLog answers{*this};
 
  private:
   std::mt19937 random;

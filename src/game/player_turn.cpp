@@ -31,6 +31,7 @@ void PlayerAsks(TQuorbleWindow& w, int kind) {
   const CardKind& card = w.cardKinds[kind];
   w.playerAskedKind = kind;
   w.playerAsked = 1;
+  w.answers.ChildAsked(kind);
   SayAll(w, kReadCard, {card.addendA + 1, card.addendB + 1});
   if (w.Random() % 3 == 2) SayAll(w, kThinking);
   w.lastNumber = card.valueIndex;

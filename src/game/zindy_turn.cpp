@@ -47,12 +47,14 @@ void TQuorbleWindow::ZindyAsks() {
   if (zindyAskedSlot == 0) return;
   const int number = cardKinds[zindyAskedKind].valueIndex;
   SayRepeatable(*this, Random() % 2 == 0 ? kSaidGimme : kSaidCardWith, number);
+  answers.QuestionAsked(true);
 }
 
 void TQuorbleWindow::AnswerByCard(int slot) {
   const int kind = playerHand[slot].kind;
   const int asked = AskedKind(*this);
   const int askedNumber = cardKinds[asked].valueIndex;
+  answers.AnsweredByCard(slot);
   if (kind != asked) {
     if (SlotHolding(playerHand, asked) != 0) {
       SayRepeatable(*this, kSaidComeOn, askedNumber);
@@ -60,6 +62,7 @@ void TQuorbleWindow::AnswerByCard(int slot) {
       SayAll(*this, kThatsCard, {cardKinds[kind].valueIndex});
       SayRepeatable(*this, kSaidGimme, askedNumber);
     }
+    answers.QuestionAsked(false);
     return;
   }
 
@@ -81,9 +84,11 @@ void TQuorbleWindow::AnswerByCard(int slot) {
 
 void TQuorbleWindow::AnswerByPond() {
   const int asked = AskedKind(*this);
+  answers.AnsweredByPond();
   if (SlotHolding(playerHand, asked) != 0) {
     SayAll(*this, kOops);
     SayRepeatable(*this, kSaidGimme, cardKinds[asked].valueIndex);
+    answers.QuestionAsked(false);
     return;
   }
 

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "platform/application.h"
+#include "platform/learning_store.h"
 #include "platform/spool.h"
 #include "platform/window.h"
 
@@ -295,5 +296,6 @@ int main(int argc, char* argv[]) {
   }
   qtHandler = qInstallMessageHandler(OnQtMessage);
   platform::RemoveStaleSpoolFolders();
+  platform::KeepLearningRecords();
   return OwlMain(argc, argv);
 }

@@ -110,6 +110,7 @@ constexpr unsigned VK_DOWN = 0x28;
 constexpr unsigned VK_APPS = 0x5D;  // the context-menu key
 constexpr unsigned VK_F1 = 0x70;
 constexpr unsigned VK_F2 = 0x71;
+constexpr unsigned VK_F9 = 0x78;
 constexpr unsigned VK_F11 = 0x7A;
 constexpr unsigned VK_OEM_PLUS = 0xBB;   // + or = (the main keyboard's or the keypad's)
 constexpr unsigned VK_OEM_MINUS = 0xBD;  // - (the main keyboard's or the keypad's)
@@ -123,6 +124,7 @@ constexpr std::uint32_t KF_KEYMASK = 0xFFFF;
 constexpr std::uint32_t CM_SOUND = 0x1000;  // the sound on or off
 constexpr std::uint32_t CM_VOLUME = 0x2000;
 constexpr std::uint32_t CM_CUES = 0x1001;  // the cues of where to click on or off
+constexpr std::uint32_t CM_LEARNED = 0x3000;  // the grown-ups' view of what was learned
 // The volumes the menu offers and + and - step through, softest first.
 constexpr int kVolumeLevelsPercent[] = {25, 50, 75, 100};
 

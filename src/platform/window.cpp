@@ -114,6 +114,7 @@ bool IsWindowKey(const QKeyEvent& event) {
   switch (event.key()) {
     case Qt::Key_F11:
     case Qt::Key_F2:
+    case Qt::Key_F9:
     case Qt::Key_M:
       return true;
     case Qt::Key_F10:
@@ -408,6 +409,7 @@ unsigned VirtualKey(const QKeyEvent& event) {
     case Qt::Key_Menu: return VK_APPS;
     case Qt::Key_F1: return VK_F1;
     case Qt::Key_F2: return VK_F2;
+    case Qt::Key_F9: return VK_F9;
     case Qt::Key_F11: return VK_F11;
     case Qt::Key_Plus:
     case Qt::Key_Equal: return VK_OEM_PLUS;

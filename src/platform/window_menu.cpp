@@ -43,6 +43,8 @@ void FillVolumes(WindowImpl& w, QMenu& volumes) {
   }
 }
 
+void ShowLearned(WindowImpl& w, bool) { w.Deliver(TMessage{WM_COMMAND, CM_LEARNED, {}}); }
+
 // The window's own sizes: the largest that fits the screen's work area, and every whole factor
 // that fits it.
 void FillSizes(WindowImpl& w, QMenu& sizes) {
@@ -80,6 +82,7 @@ const MenuEntry kMenu[] = {
     {"Show where to click", 0, Cues, ToggleCues, nullptr, nullptr},
     {"Sound", Qt::Key_M, Sound, ToggleSound, nullptr, nullptr},
     {"Volume (+ and -)", 0, nullptr, nullptr, nullptr, FillVolumes},
+    {"For grown-ups: what has been learned", Qt::Key_F9, nullptr, ShowLearned, nullptr, nullptr},
 };
 
 }  // namespace
