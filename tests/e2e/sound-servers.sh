@@ -157,6 +157,10 @@ read_card() { xdotool mousemove --window "$main" 315 413 click 3; }
 # game's stream still plays (a busy machine plays it late), at most 20 s more.
 read_out() {
   sleep 2
+  played_out
+}
+# Until the game's stream no longer plays, at most 20 s.
+played_out() {
   local _
   for _ in $(seq 100); do
     [ "$(stream_state)" = running ] || return 0
@@ -264,6 +268,9 @@ next_run() {
   read_out
   record_stop
   key minus minus
+  # Each step plays Zindy's hum at its new level: it is over before the softer reading is taken.
+  sleep 1
+  played_out
   record_start softer
   read_card
   read_out
