@@ -1,6 +1,7 @@
 // What the game needs of the X11 window system that Qt does not give: the display connection,
-// a truly empty window title, and word of a window destroyed by another client. Every call does
-// nothing where the program does not run on X11. Private to the platform layer.
+// a truly empty window title, word of a window destroyed by another client, and modal boxes that
+// take only the keys pressed while they are up. Every call does nothing where the program does
+// not run on X11. Private to the platform layer.
 #pragma once
 
 #include <functional>
@@ -10,6 +11,7 @@
 
 #include <xcb/xcb.h>
 
+class QDialog;
 class QWidget;
 
 namespace platform {
@@ -24,6 +26,12 @@ void ClearWindowTitle(QWidget& window);
 // Calls `gone` once when another client destroys `window`'s X window (a dock, a session tool,
 // `xdotool windowclose`): the window is no longer there, whatever the program does next.
 void WatchForOutsideDestruction(QWidget& window, std::function<void()> gone);
+
+// Makes `box` a modal box of the game's: keys pressed before it opened (during a wait of the
+// handler that opens it, say) never reach it, and destroyed by another client (a desktop's "close
+// window" on a program it thinks hung) it ends as if cancelled, by its reject(). Call once the
+// box is set up, before it is shown; it lasts as long as the box.
+void GuardModal(QDialog& box);
 
 // Where the window's client area is on the screen, in the screen's own pixels (the toolkit's
 // logical pixels round them at a fractional scale); nothing off X11.

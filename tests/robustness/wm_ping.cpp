@@ -2,8 +2,9 @@
 // a desktop offers to end a program whose window stops answering. Runs until the window is gone,
 // or for the given seconds, then prints how many pings went out, how many were answered, the
 // slowest answer and how many took longer than a second (an unanswered one counts as taking until
-// the end of the run).
-// Usage: wm_ping <window id> <seconds> [milliseconds between pings]
+// the end of the run). Given a number of answers, it stops once that many came: an answer to a
+// ping shows that the window has handled everything the X server sent it before the ping.
+// Usage: wm_ping <window id> <seconds> [milliseconds between pings [answers to stop after]]
 #include <poll.h>
 #include <xcb/xcb.h>
 
@@ -43,12 +44,14 @@ double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::fputs("usage: wm_ping <window id> <seconds> [milliseconds between pings]\n", stderr);
+    std::fputs("usage: wm_ping <window id> <seconds> [milliseconds between pings [answers]]\n",
+               stderr);
     return 2;
   }
   const auto window = xcb_window_t(std::strtoul(argv[1], nullptr, 0));
   const auto runFor = std::chrono::milliseconds(long(std::atof(argv[2]) * 1000));
   const auto interval = std::chrono::milliseconds(argc > 3 ? std::atol(argv[3]) : 500);
+  const long enough = argc > 4 ? std::atol(argv[4]) : 0;
   xcb_connection_t* c = xcb_connect(nullptr, nullptr);
   if (!c || xcb_connection_has_error(c)) {
     std::fputs("wm_ping: no display\n", stderr);
@@ -110,6 +113,7 @@ int main(int argc, char** argv) {
     if (back) ++answered;
     slowest = std::max(slowest, took);
     if (took > 1000 || !back) ++late;
+    if (enough > 0 && answered >= enough) break;
     const auto next = pinged + interval;
     while (Clock::now() < next && running()) {
       pollfd fd{xcb_get_file_descriptor(c), POLLIN, 0};
