@@ -9,8 +9,6 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <optional>
-#include <map>
 #include <string_view>
 
 namespace platform {
@@ -56,8 +54,7 @@ class DestructionWatch : public QObject, public QAbstractNativeEventFilter {
 // that the wait ends in, unseen). The opening is marked in the X server's own time, by a property
 // changed on the box's window before it is mapped: every key that comes before the change's
 // notification was pressed earlier, and so is every key stamped earlier than it (the toolkit
-// hands over input that it held back during a wait ahead of the events that followed). A key held
-// down from before stays thrown away, with its repeats, until it is released.
+// hands over input that it held back during a wait ahead of the events that followed).
 class KeyGate : public QObject, public QAbstractNativeEventFilter {
  public:
   KeyGate(QWidget& box, xcb_connection_t* c) : QObject(&box), window_(xcb_window_t(box.winId())) {
@@ -78,42 +75,44 @@ class KeyGate : public QObject, public QAbstractNativeEventFilter {
     const std::uint8_t kind = event->response_type & 0x7F;
     if (kind == XCB_PROPERTY_NOTIFY) {
       const auto* change = reinterpret_cast<const xcb_property_notify_event_t*>(event);
-      if (!opened_ && change->window == window_ && change->atom == marker_) opened_ = change->time;
+      if (change->window == window_ && change->atom == marker_) early_.Opened(change->time);
       return false;
     }
     if (kind != XCB_KEY_PRESS && kind != XCB_KEY_RELEASE) return false;
     const auto* key = reinterpret_cast<const xcb_key_press_event_t*>(event);
-    const bool early = !opened_ || std::int32_t(key->time - *opened_) < 0;
-    const auto held = heldFromBefore_.find(key->detail);
-    if (kind == XCB_KEY_RELEASE) {
-      if (!early && held == heldFromBefore_.end()) return false;
-      heldFromBefore_[key->detail] = key->time;
-      return true;
-    }
-    if (early) {
-      heldFromBefore_[key->detail] = std::nullopt;
-      return true;
-    }
-    if (held == heldFromBefore_.end()) return false;
-    // Still down (repeats that the server tells as such), or released and pressed again in the
-    // same instant: the server's way of repeating a held key otherwise.
-    if (!held->second || *held->second == key->time) {
-      held->second = std::nullopt;
-      return true;
-    }
-    heldFromBefore_.erase(held);  // a new press
-    return false;
+    return early_.Drop(kind == XCB_KEY_PRESS, key->detail, key->time);  // true: never seen
   }
 
  private:
   xcb_window_t window_;
   xcb_atom_t marker_ = XCB_ATOM_NONE;
-  std::optional<xcb_timestamp_t> opened_;
-  // Keys pressed before the opening, and when each was let go (nothing while it is down).
-  std::map<xcb_keycode_t, std::optional<xcb_timestamp_t>> heldFromBefore_;
+  EarlyKeys early_;
 };
 
 }  // namespace
+
+bool EarlyKeys::Drop(bool press, std::uint8_t key, std::uint32_t time) {
+  const bool early = !opened_ || std::int32_t(time - *opened_) < 0;
+  const auto held = heldFromBefore_.find(key);
+  if (!press) {
+    if (!early && held == heldFromBefore_.end()) return false;
+    heldFromBefore_[key] = time;
+    return true;
+  }
+  if (early) {
+    heldFromBefore_[key] = std::nullopt;
+    return true;
+  }
+  if (held == heldFromBefore_.end()) return false;
+  // Still down (repeats that the server tells as such), or released and pressed again in the
+  // same instant: the server's way of repeating a held key otherwise.
+  if (!held->second || *held->second == time) {
+    held->second = std::nullopt;
+    return true;
+  }
+  heldFromBefore_.erase(held);  // a new press
+  return false;
+}
 
 xcb_connection_t* X11Connection() {
   if (!qGuiApp || QGuiApplication::platformName() != QLatin1String("xcb")) return nullptr;

@@ -4,7 +4,9 @@
 // not run on X11. Private to the platform layer.
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 
 #include <QRect>
@@ -32,6 +34,23 @@ void WatchForOutsideDestruction(QWidget& window, std::function<void()> gone);
 // window" on a program it thinks hung) it ends as if cancelled, by its reject(). Call once the
 // box is set up, before it is shown; it lasts as long as the box.
 void GuardModal(QDialog& box);
+
+// Which key events a box throws away: those of keys pressed before it opened. Given the box's
+// opening and then each key event in the order the X server sent them (times in the server's
+// milliseconds), it says whether the event is one of those. A key held down from before is thrown
+// away, with its repeats, until it is released.
+class EarlyKeys {
+ public:
+  void Opened(std::uint32_t time) {
+    if (!opened_) opened_ = time;
+  }
+  bool Drop(bool press, std::uint8_t key, std::uint32_t time);
+
+ private:
+  std::optional<std::uint32_t> opened_;
+  // Keys pressed before the opening, and when each was let go (nothing while it is down).
+  std::map<std::uint8_t, std::optional<std::uint32_t>> heldFromBefore_;
+};
 
 // Where the window's client area is on the screen, in the screen's own pixels (the toolkit's
 // logical pixels round them at a fractional scale); nothing off X11.
