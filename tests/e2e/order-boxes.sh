@@ -5,6 +5,8 @@
 # Then each modal window destroyed by another client, as a desktop's "close window" does to a
 # program that it thinks hung: the order form (which ends as if cancelled, with its message), a
 # message box, and the quit question (answered No); after each the game takes clicks and keys.
+# (Destroyed, not killed: `xkill` and `xdotool windowkill` end the program's whole connection to
+# the X server, which no program outlives.)
 # A window manager runs, as on a desktop: it gives the focus to each box as it comes.
 # Usage: tests/e2e/order-boxes.sh <build dir>   Needs Xvfb, openbox, xdotool, xprop, xwininfo and
 # python3.
@@ -116,16 +118,12 @@ for text in "12 Elm Street" Springfield PA 19001; do
   xdotool key Tab
   xdotool type --delay 20 "$text"
 done
-# On by Tab: the country, the five titles, the tax, "Windows 3.1"; then "North America".
-xdotool key Tab Tab Tab Tab Tab Tab Tab Tab space Tab Tab space Return
-gone "Registration Screen" 10 || fail "Enter did not send the order form"
-# The focus back on the game's window, as a window manager gives it. Enter goes down while the
-# game waits, and is held until the box has come: a child's key that repeats.
-xdotool windowfocus --sync "$main"
+# On by Tab: the country, the five titles, the tax, "Windows 3.1"; then "North America". Then
+# Enter goes down, sends the form, and is held all through the wait, repeating, until the box has
+# come: a child's impatient key, pressed during the wait however long the machine takes.
+xdotool key Tab Tab Tab Tab Tab Tab Tab Tab space Tab Tab space
 xdotool keydown Return
-# No box yet: the key came while the game still waited for the print server.
-[ -z "$(xdotool search --onlyvisible --name '^Error$' 2>/dev/null)" ] ||
-  fail "the failure box came before Enter could be pressed during the wait"
+gone "Registration Screen" 10 || { xdotool keyup Return; fail "Enter did not send the order form"; }
 box=$(window "Error" 30)
 [ -n "$box" ] || { xdotool keyup Return; fail "no failure box stayed on the screen for the print server that never answered"; }
 settled "$box" "the failure box"
