@@ -52,7 +52,18 @@ constexpr NotPrinted kNotPrinted[] = {
      "Set up a default printer in your desktop's printer settings, then order again."},
     {TPrintDC::Failure::CutShort, "the printout could not be made in full.",
      "Close other programs to free memory, then order again."},
+    {TPrintDC::Failure::Paused,
+     "the printer is paused: resume it in your desktop's printer settings.",
+     "The printout was taken back off the printer; order again once it is resumed."},
 };
+
+void ReportNotPrinted(TQuorbleWindow& window, TPrintDC::Failure failure) {
+  for (const NotPrinted& n : kNotPrinted) {
+    if (n.failure != failure) continue;
+    window.MessageBox(std::string("The order could not be printed: ") + n.what + "\n" + n.todo,
+                      "Error", MB_OK | MB_ICONEXCLAMATION);
+  }
+}
 
 // Cents as dollars after the sign, with a point before the last two digits and no leading zero:
 // 60 -> "$.60". Built in one string: GCC 12 warns falsely on a literal joined to a temporary string.
@@ -112,6 +123,12 @@ int TQuorbleWindow::StartPrinter() {
   }
   if (printerDC && printerDC->StartDoc("Register") && printerDC->StartPage()) return 1;
 
+  // A print server that never answered may well have a printer: the family is told what
+  // happened, not sent to set one up.
+  if (!platform::PrintServerAnswered()) {
+    ReportNotPrinted(*this, TPrintDC::Failure::NotSent);
+    return 0;
+  }
   std::string message;
   for (const char* piece : kPrinterFailed) message += piece;
   MessageBox(message, "Error", MB_OK | MB_ICONEXCLAMATION);
@@ -124,11 +141,7 @@ void TQuorbleWindow::EndPrinter() {
   printerDC->EndDoc();
   const TPrintDC::Failure failure = printerDC->LastFailure();
   printerDC.reset();
-  for (const NotPrinted& n : kNotPrinted) {
-    if (n.failure != failure) continue;
-    MessageBox(std::string("The order could not be printed: ") + n.what + "\n" + n.todo, "Error",
-               MB_OK | MB_ICONEXCLAMATION);
-  }
+  ReportNotPrinted(*this, failure);
 }
 
 void TQuorbleWindow::PrintOrderPage() {

@@ -27,6 +27,7 @@
 #include "platform/testing.h"
 #include "platform/window.h"
 #include "platform/window_impl.h"
+#include "platform/x11.h"
 
 namespace platform {
 
@@ -429,6 +430,7 @@ int TDialog::Execute() {
   }
   QDialog& dialog = *impl_->dialog;
   dialog.setWindowModality(Qt::ApplicationModal);
+  platform::GuardModal(dialog);
   dialog.show();
   if (QWidget* focus = dialog.focusWidget()) {
     if (auto* edit = qobject_cast<QLineEdit*>(focus)) edit->selectAll();

@@ -87,6 +87,29 @@ TPrintDC::Failure Unanswered(const Cups& cups) {
   return f == TPrintDC::Failure::None ? TPrintDC::Failure::NotSent : f;
 }
 
+// A request about the object at `uri` (named by `uriName`: "job-uri", "printer-uri"), by this
+// user.
+ipp_t* Request(const Cups& cups, ipp_op_t operation, const char* uriName, const char* uri) {
+  ipp_t* request = cups.ippNewRequest(operation);
+  cups.ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, uriName, nullptr, uri);
+  cups.ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
+                    cups.cupsUser());
+  return request;
+}
+
+// The enum attribute `state` ("job-state", "printer-state") of the object at `uri`; 0 when the
+// server did not say.
+int AskState(const Cups& cups, http_t* http, ipp_op_t operation, const char* uriName,
+             const char* uri, const char* state, const char* resource) {
+  ipp_t* ask = Request(cups, operation, uriName, uri);
+  cups.ippAddString(ask, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr,
+                    state);
+  const Ipp answer(cups.cupsDoRequest(http, ask, resource));  // takes `ask`
+  ipp_attribute_t* found =
+      answer ? cups.ippFindAttribute(answer.get(), state, IPP_TAG_ENUM) : nullptr;
+  return found ? cups.ippGetInteger(found, 0) : 0;
+}
+
 TPrintDC::Failure Send(const std::string& queue, const std::string& title, const QByteArray& pdf) {
   const Cups* library = CupsLibrary();
   if (!library) return TPrintDC::Failure::NotSent;
@@ -100,10 +123,7 @@ TPrintDC::Failure Send(const std::string& queue, const std::string& title, const
   char printerUri[HTTP_MAX_URI];
   cups.httpAssembleURIf(HTTP_URI_CODING_ALL, printerUri, sizeof printerUri, "ipp", nullptr,
                         "localhost", 0, "/printers/%s", queue.c_str());
-  ipp_t* create = cups.ippNewRequest(IPP_OP_CREATE_JOB);
-  cups.ippAddString(create, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, printerUri);
-  cups.ippAddString(create, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
-                    cups.cupsUser());
+  ipp_t* create = Request(cups, IPP_OP_CREATE_JOB, "printer-uri", printerUri);
   cups.ippAddString(create, IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr, title.c_str());
   const std::string resource = "/printers/" + queue;
   const Ipp created(cups.cupsDoRequest(http.get(), create, resource.c_str()));  // takes `create`
@@ -139,18 +159,21 @@ TPrintDC::Failure Send(const std::string& queue, const std::string& title, const
   char jobUri[HTTP_MAX_URI];
   cups.httpAssembleURIf(HTTP_URI_CODING_ALL, jobUri, sizeof jobUri, "ipp", nullptr, "localhost",
                         0, "/jobs/%d", job);
-  ipp_t* ask = cups.ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
-  cups.ippAddString(ask, IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr, jobUri);
-  cups.ippAddString(ask, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
-                    cups.cupsUser());
-  cups.ippAddString(ask, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr,
-               "job-state");
-  const Ipp state(cups.cupsDoRequest(http.get(), ask, "/"));
-  ipp_attribute_t* s =
-      state ? cups.ippFindAttribute(state.get(), "job-state", IPP_TAG_ENUM) : nullptr;
-  const int jobState = s ? cups.ippGetInteger(s, 0) : 0;
+  const int jobState = AskState(cups, http.get(), IPP_OP_GET_JOB_ATTRIBUTES, "job-uri", jobUri,
+                                "job-state", "/");
   if (jobState == IPP_JSTATE_CANCELED || jobState == IPP_JSTATE_ABORTED) {
     return TPrintDC::Failure::Refused;
+  }
+  // A paused printer keeps the job waiting for as long as nobody resumes it, days maybe, and
+  // would then print it by surprise, after an order made again meanwhile: it is taken back, and
+  // the family told.
+  const bool waiting = jobState == IPP_JSTATE_PENDING || jobState == IPP_JSTATE_HELD ||
+                       jobState == IPP_JSTATE_STOPPED;
+  if (waiting && AskState(cups, http.get(), IPP_OP_GET_PRINTER_ATTRIBUTES, "printer-uri",
+                          printerUri, "printer-state", resource.c_str()) == IPP_PSTATE_STOPPED) {
+    const Ipp cancelled(cups.cupsDoRequest(
+        http.get(), Request(cups, IPP_OP_CANCEL_JOB, "job-uri", jobUri), "/jobs/"));
+    return TPrintDC::Failure::Paused;
   }
   return TPrintDC::Failure::None;
 }

@@ -27,6 +27,7 @@ struct PrintSetup {
   test::RecordingPrinter recorder;
   std::optional<std::string> deviceEntry;
   std::vector<test::PrintedDocument> log;
+  bool answered = true;  // by the print server, at the last look for a printer
 };
 PrintSetup& Setup() {
   static PrintSetup setup;
@@ -106,18 +107,25 @@ struct PrinterImpl {
 std::string GetProfileString(std::string_view section, std::string_view entry,
                              std::string_view defaultValue) {
   if (!SameWord(section, "windows") || !SameWord(entry, "device")) return std::string(defaultValue);
-  const PrintSetup& setup = Setup();
+  PrintSetup& setup = Setup();
+  setup.answered = true;
   if (setup.deviceEntry) return *setup.deviceEntry;
-  if (setup.recording) return std::string(kRecorderName) + ",recorder,REC:";
+  if (setup.recording) {
+    setup.answered = !setup.recorder.silentServer;
+    if (!setup.answered) return std::string(defaultValue);
+    return std::string(kRecorderName) + ",recorder,REC:";
+  }
   auto queue = std::make_shared<std::string>();
-  const bool answered = AskPrintServer([queue] {
+  setup.answered = AskPrintServer([queue] {
     const QPrinterInfo printer = QPrinterInfo::defaultPrinter();
     if (!printer.isNull()) *queue = printer.printerName().toLocal8Bit().toStdString();
   });
-  if (!answered || queue->empty()) return std::string(defaultValue);
+  if (!setup.answered || queue->empty()) return std::string(defaultValue);
   const std::string name = EntryName(*queue);
   return name + ",cups," + "cups:/" + name;
 }
+
+bool PrintServerAnswered() { return Setup().answered; }
 
 }  // namespace platform
 
@@ -148,6 +156,7 @@ std::unique_ptr<TPrintDC> TPrintDC::Create(std::string_view, std::string_view de
       const QPrinter printer(info, QPrinter::HighResolution);
       if (printer.isValid()) *found = platform::QueuePage{printer.pageLayout(), printer.resolution()};
     });
+    Setup().answered = Setup().answered && answered;
     if (!answered || !*found || (*found)->resolution <= 0) return nullptr;
     impl->page = **found;
   }

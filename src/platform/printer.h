@@ -17,6 +17,11 @@ struct PrinterImpl;
 // is none (or for any other entry).
 std::string GetProfileString(std::string_view section, std::string_view entry,
                              std::string_view defaultValue);
+
+// Whether the print server answered the questions of the last look for a printer (the profile's
+// "device" entry, TPrintDC::Create): false when one of them went unanswered, so that a printer
+// that was not found may be there after all.
+bool PrintServerAnswered();
 }  // namespace platform
 
 // A device context on a printer: a document of pages. Drawing goes to the page that was started.
@@ -41,6 +46,7 @@ class TPrintDC : public TDC {
     NotSent,      // the print server could not be reached or did not answer in time
     Refused,      // the printer does not take jobs, or threw this one away
     PrinterGone,  // the printer is no longer there
+    Paused,       // the printer is paused: the job would wait for it, and was cancelled
     CutShort,     // the document could not be made whole
   };
   Failure LastFailure() const;
@@ -72,6 +78,8 @@ struct RecordingPrinter {
   bool failAfterStart = false;
   // What the print system answers when the finished document is handed over.
   TPrintDC::Failure failSend = TPrintDC::Failure::None;
+  // The print server never answers when asked for the default printer.
+  bool silentServer = false;
 };
 void UseRecordingPrinter(int dpi);
 void UseRecordingPrinter(RecordingPrinter printer);

@@ -901,6 +901,7 @@ int TFrameWindow::MessageBox(std::string_view text, std::string_view caption, un
   box.setStandardButtons(yesNo ? (QMessageBox::Yes | QMessageBox::No) : QMessageBox::Ok);
   box.setWindowModality(Qt::ApplicationModal);
   if (caption.empty()) platform::ClearWindowTitle(box);
+  platform::GuardModal(box);
   const int result = box.exec();
   if (yesNo) return result == QMessageBox::Yes ? IDYES : IDNO;
   return IDOK;

@@ -2,6 +2,7 @@
 #include "platform/x11.h"
 
 #include <QAbstractNativeEventFilter>
+#include <QDialog>
 #include <QGuiApplication>
 #include <QWidget>
 #include <QtGui/qguiapplication_platform.h>
@@ -50,6 +51,46 @@ class DestructionWatch : public QObject, public QAbstractNativeEventFilter {
  private:
   xcb_window_t window_;
   std::function<void()> gone_;
+};
+
+// Throws away the keys pressed before the box opened, whichever window the toolkit would hand
+// them to: they were meant for what was on the screen then (a wait's Enter would close the box
+// that the wait ends in, unseen). The opening is marked in the X server's own time, by a property
+// changed on the box's window before it is mapped: every key that comes before the change's
+// notification was pressed earlier, and so is every key stamped earlier than it (the toolkit
+// hands over input that it held back during a wait ahead of the events that followed).
+class KeyGate : public QObject, public QAbstractNativeEventFilter {
+ public:
+  KeyGate(QWidget& box, xcb_connection_t* c) : QObject(&box), window_(xcb_window_t(box.winId())) {
+    marker_ = Atom(c, "_ZINDYS_QUORBLE_OPENED");
+    const std::uint8_t opened = 1;
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, window_, marker_, XCB_ATOM_CARDINAL, 8, 1,
+                        &opened);
+    xcb_flush(c);
+    QCoreApplication::instance()->installNativeEventFilter(this);
+  }
+  ~KeyGate() override {
+    if (QCoreApplication::instance()) QCoreApplication::instance()->removeNativeEventFilter(this);
+  }
+
+  bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+    if (type != "xcb_generic_event_t") return false;
+    const auto* event = static_cast<const xcb_generic_event_t*>(message);
+    const std::uint8_t kind = event->response_type & 0x7F;
+    if (kind == XCB_PROPERTY_NOTIFY) {
+      const auto* change = reinterpret_cast<const xcb_property_notify_event_t*>(event);
+      if (change->window == window_ && change->atom == marker_) early_.Opened(change->time);
+      return false;
+    }
+    if (kind != XCB_KEY_PRESS && kind != XCB_KEY_RELEASE) return false;
+    const auto* key = reinterpret_cast<const xcb_key_press_event_t*>(event);
+    return early_.Drop(kind == XCB_KEY_PRESS, key->detail, key->time);  // true: never seen
+  }
+
+ private:
+  xcb_window_t window_;
+  xcb_atom_t marker_ = XCB_ATOM_NONE;
+  EarlyKeys early_;
 };
 
 // Calls back, from the message loop, each time the server reports a new size of the window:
@@ -336,6 +377,39 @@ void WatchForOutsideDestruction(QWidget& window, std::function<void()> gone) {
 void WatchForNativeResize(QWidget& window, std::function<void()> resized) {
   if (!X11Connection()) return;
   new SizeWatch(window, std::move(resized));
+}
+
+bool EarlyKeys::Drop(bool press, std::uint8_t key, std::uint32_t time) {
+  const bool early = !opened_ || std::int32_t(time - *opened_) < 0;
+  const auto held = heldFromBefore_.find(key);
+  if (!press) {
+    if (!early && held == heldFromBefore_.end()) return false;
+    heldFromBefore_[key] = time;
+    return true;
+  }
+  if (early) {
+    heldFromBefore_[key] = std::nullopt;
+    return true;
+  }
+  if (held == heldFromBefore_.end()) return false;
+  // Still down (repeats that the server tells as such), or released and pressed again in the
+  // same instant: the server's way of repeating a held key otherwise.
+  if (!held->second || *held->second == time) {
+    held->second = std::nullopt;
+    return true;
+  }
+  heldFromBefore_.erase(held);  // a new press
+  return false;
+}
+
+void GuardModal(QDialog& box) {
+  xcb_connection_t* c = X11Connection();
+  if (!c) return;
+  new KeyGate(box, c);
+  // Later, from the box's own loop: the box may be on its way to the screen when it goes.
+  WatchForOutsideDestruction(box, [&box] {
+    QMetaObject::invokeMethod(&box, [&box] { box.reject(); }, Qt::QueuedConnection);
+  });
 }
 
 }  // namespace platform

@@ -1,16 +1,19 @@
 // What the game needs of the X11 window system that Qt does not give: the display connection,
-// a truly empty window title, and word of a window destroyed by another client. Every call does
-// nothing where the program does not run on X11. Private to the platform layer.
+// a truly empty window title, word of a window destroyed by another client, and modal boxes that
+// take only the keys pressed while they are up. Every call does nothing where the program does
+// not run on X11. Private to the platform layer.
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 
 #include <QRect>
 
 #include <xcb/xcb.h>
 
+class QDialog;
 class QWidget;
 
 namespace platform {
@@ -29,6 +32,29 @@ void WatchForOutsideDestruction(QWidget& window, std::function<void()> gone);
 // Calls `resized` from the message loop whenever the server reports a new size of `window`,
 // whether or not the toolkit sends a resize event for it.
 void WatchForNativeResize(QWidget& window, std::function<void()> resized);
+
+// Makes `box` a modal box of the game's: keys pressed before it opened (during a wait of the
+// handler that opens it, say) never reach it, and destroyed by another client (a desktop's "close
+// window" on a program it thinks hung) it ends as if cancelled, by its reject(). Call once the
+// box is set up, before it is shown; it lasts as long as the box.
+void GuardModal(QDialog& box);
+
+// Which key events a box throws away: those of keys pressed before it opened. Given the box's
+// opening and then each key event in the order the X server sent them (times in the server's
+// milliseconds), it says whether the event is one of those. A key held down from before is thrown
+// away, with its repeats, until it is released.
+class EarlyKeys {
+ public:
+  void Opened(std::uint32_t time) {
+    if (!opened_) opened_ = time;
+  }
+  bool Drop(bool press, std::uint8_t key, std::uint32_t time);
+
+ private:
+  std::optional<std::uint32_t> opened_;
+  // Keys pressed before the opening, and when each was let go (nothing while it is down).
+  std::map<std::uint8_t, std::optional<std::uint32_t>> heldFromBefore_;
+};
 
 // Where the window's client area is on the screen, in the screen's own pixels (the toolkit's
 // logical pixels round them at a fractional scale); nothing off X11.

@@ -13,11 +13,13 @@
 #include <array>
 #include <cstring>
 #include <functional>
+#include <vector>
 
 #include "platform/dialog.h"
 #include "platform/testing.h"
 #include "platform/window.h"
 #include "platform/window_impl.h"
+#include "platform/x11.h"
 
 namespace {
 
@@ -591,6 +593,50 @@ TEST_F(Dialogs, ADialogOverAScaledPictureLiesOnItWhereItsTemplateSays) {
       return IDOK;
     });
     owner.Destroy();
+  }
+}
+
+// A box takes the keys pressed while it is up, and none from before: not the late events of a
+// key pressed earlier, nor the repeats of one held down since then, in either of the X server's
+// ways of repeating (presses alone, or a release and a press in the same instant).
+TEST(EarlyKeys, ABoxTakesOnlyTheKeysPressedWhileItIsUp) {
+  constexpr std::uint8_t kEnter = 36, kSpace = 65;
+  struct Key {
+    bool press;
+    std::uint8_t key;
+    std::uint32_t time;
+    bool dropped;
+  };
+  const struct Case {
+    const char* what;
+    std::vector<Key> before;  // before the box's opening is seen
+    std::vector<Key> after;
+    std::uint32_t opened = 1000;
+  } cases[] = {
+      {"pressed and let go during the wait", {{true, kEnter, 400, true}, {false, kEnter, 450, true}},
+       {{true, kEnter, 1200, false}, {false, kEnter, 1250, false}}},
+      {"handed over after the opening, stamped before it", {},
+       {{true, kEnter, 990, true}, {false, kEnter, 995, true}, {true, kEnter, 1300, false}}},
+      {"held from before, repeating by presses", {{true, kEnter, 400, true}},
+       {{true, kEnter, 1060, true}, {true, kEnter, 1100, true}, {false, kEnter, 1130, true},
+        {true, kEnter, 1500, false}}},
+      {"held from before, repeating by release and press",
+       {{true, kEnter, 400, true}},
+       {{false, kEnter, 1060, true}, {true, kEnter, 1060, true}, {false, kEnter, 1100, true},
+        {true, kEnter, 1100, true}, {false, kEnter, 1130, true}, {true, kEnter, 1500, false}}},
+      {"another key pressed while one is held from before", {{true, kEnter, 400, true}},
+       {{true, kSpace, 1100, false}, {true, kEnter, 1110, true}, {false, kSpace, 1150, false}}},
+      {"let go before the opening, pressed at its instant", {{true, kEnter, 400, true}},
+       {{false, kEnter, 900, true}, {true, kEnter, 1000, false}}},
+      {"the server's clock wrapped round between", {},
+       {{true, kEnter, 0xFFFFFFF0u, true}, {true, kSpace, 5, false}}, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    platform::EarlyKeys gate;
+    for (const Key& k : c.before) EXPECT_EQ(gate.Drop(k.press, k.key, k.time), k.dropped) << k.time;
+    gate.Opened(c.opened);
+    for (const Key& k : c.after) EXPECT_EQ(gate.Drop(k.press, k.key, k.time), k.dropped) << k.time;
   }
 }
 

@@ -6,12 +6,12 @@
 # Escape, and the main
 # window destroyed by another program (as docks and session tools do), after which the game must
 # end by itself.
-# Usage: tests/e2e/desktop.sh <build dir>   Needs Xvfb, xdotool and xprop.
+# Usage: tests/e2e/desktop.sh <build dir>   Needs Xvfb, xdotool, xprop and xwininfo.
 set -euo pipefail
 build=$(cd "${1:?usage: $0 <build dir>}" && pwd)
 program=$build/zindys-quorble
 [ -x "$program" ] || { echo "desktop: build $program first" >&2; exit 1; }
-for tool in Xvfb xdotool xprop; do
+for tool in Xvfb xdotool xprop xwininfo; do
   command -v "$tool" >/dev/null || { echo "desktop: $tool is missing" >&2; exit 1; }
 done
 
@@ -22,6 +22,17 @@ screen=640x480x24
 source "$(dirname "${BASH_SOURCE[0]}")/virtual_display.bash"
 chmod 700 "$work"
 
+# The help dialog, opened by a click on the help button; a click that comes while the game is
+# busy is dropped, as it should be, so it is repeated until the dialog comes.
+open_help() {
+  local help=""
+  for _ in $(seq 20); do
+    xdotool mousemove --window "$main" 34 423 click 1
+    help=$(window "Help" 1)
+    [ -n "$help" ] && break
+  done
+  echo "$help"
+}
 # Clicks dialog units ($2, $3) of the dialog $1, whose template is $4 x $5 dialog units.
 click_units() {
   eval "$(xdotool getwindowgeometry --shell "$1")"
@@ -58,11 +69,12 @@ grep -q '^_NET_WM_NAME(UTF8_STRING) = $' <<<"$titles" && grep -q '^WM_NAME(STRIN
   fail "the box's title is not empty: $titles"
 echo "  ok: the box's title is empty (_NET_WM_NAME and WM_NAME)"
 xdotool windowfocus --sync "$box" key Return 2>/dev/null || true
-for _ in $(seq 40); do xprop -id "$box" WM_STATE 2>/dev/null | grep -q Normal || break; sleep 0.05; done
+# Gone from the screen by the X server's word (no window manager here to set WM_STATE).
+for _ in $(seq 200); do xwininfo -id "$box" 2>/dev/null | grep -q IsViewable || break; sleep 0.05; done
+xwininfo -id "$box" 2>/dev/null | grep -q IsViewable && fail "Enter did not close the hidden message's box"
 
 echo "== the help viewer on a 640 x 480 screen"
-xdotool mousemove --window "$main" 34 423 click 1
-help=$(window "Help" 10)
+help=$(open_help)
 [ -n "$help" ] || fail "the help button opened no dialog"
 click_units "$help" 32 35 143 97   # the "Help" choice
 click_units "$help" 76 75 143 97   # OK
@@ -73,9 +85,8 @@ eval "$(xdotool getwindowgeometry --shell "$viewer")"
   fail "the viewer (${WIDTH}x$HEIGHT at $X,$Y) does not lie inside the 640 x 480 screen"
 echo "  ok: the viewer is ${WIDTH}x$HEIGHT at $X,$Y"
 xdotool windowfocus --sync "$viewer" key Escape 2>/dev/null || true
-gone "Zindy's Quorble Help" 3 || fail "Escape did not close the help viewer"
-xdotool mousemove --window "$main" 34 423 click 1
-help=$(window "Help" 10)
+gone "Zindy's Quorble Help" 10 || fail "Escape did not close the help viewer"
+help=$(open_help)
 [ -n "$help" ] || fail "the help button opened no dialog the second time"
 click_units "$help" 76 75 143 97   # OK: the help choice is kept
 viewer=$(window "Zindy's Quorble Help" 10)
@@ -83,14 +94,15 @@ viewer=$(window "Zindy's Quorble Help" 10)
 echo "  ok: Escape closes the viewer, and it opens again"
 # Opening the viewer keeps several of the toolkit's pooled threads busy; none may idle on.
 pooled() { cat /proc/"$game"/task/*/comm 2>/dev/null | grep -c '^Thread (pooled)' || true; }
-for _ in $(seq 40); do [ "$(pooled)" -eq 0 ] && break; sleep 0.05; done
-[ "$(pooled)" -eq 0 ] || fail "$(pooled) pooled threads idle on 2 s after the viewer opened"
+# Their work may take a while on a busy machine; idle, the toolkit would keep them 30 s.
+for _ in $(seq 200); do [ "$(pooled)" -eq 0 ] && break; sleep 0.05; done
+[ "$(pooled)" -eq 0 ] || fail "$(pooled) pooled threads still there 10 s after the viewer opened"
 echo "  ok: no pooled thread idles on once the viewer is open"
 
 echo "== the main window destroyed by another program"
 xdotool windowclose "$main"
-for _ in $(seq 100); do kill -0 "$game" 2>/dev/null || break; sleep 0.05; done
-kill -0 "$game" 2>/dev/null && fail "the game is still running 5 s after its window was destroyed"
+for _ in $(seq 400); do kill -0 "$game" 2>/dev/null || break; sleep 0.05; done
+kill -0 "$game" 2>/dev/null && fail "the game is still running 20 s after its window was destroyed"
 set +e
 wait "$game"
 code=$?

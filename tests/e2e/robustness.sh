@@ -212,7 +212,7 @@ if command -v Xvfb >/dev/null && command -v xdotool >/dev/null; then
       DISPLAY=$settings_display xdotool search --onlyvisible --name "^Enter Player Name\$" >/dev/null 2>&1 || break
       sleep 0.1
     done
-    DISPLAY=$settings_display "$pinger" "$main" 600 250 "$progress" >"$work/settings-$name.ping" &
+    DISPLAY=$settings_display "$pinger" "$main" 600 250 0 "$progress" >"$work/settings-$name.ping" &
     local ping_pid=$!
     started+=("$ping_pid")
     answers_reach "$progress" 1 60 || fail "$what: no ping was answered before F2"

@@ -3,14 +3,16 @@
 # by title, and on every way out the end of the program ($game) and of Xvfb and the removal of the
 # work folder. Set $e2e (the script's name, for its messages) and $first_display first; $screen
 # sets the screen's size (1024x768x24 unless set), and a function `on_failure`, where the script
-# defines one, runs before a failure's exit.
+# defines one, runs before a failure's exit. A script adds the processes of its own helpers to
+# $helpers, to be ended with the program.
 work=$(mktemp -d "/tmp/zq-${e2e:?}.XXXXXX")
 xvfb=""
 game=""
 audio_copier=""
+helpers=""
 cleanup() {
   set +e
-  for pid in $game $audio_copier $xvfb; do
+  for pid in $game $audio_copier $helpers $xvfb; do
     kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
   done
   rm -rf "$work"

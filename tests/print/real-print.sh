@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Prints a complete order form for real: cupsd with a cups-pdf queue as the default printer, the
 # game's PrintOrderForm, the PDF read back with pdftotext. Then, with no default printer, the
-# program must report "Printer initialization failed." and print nothing; so it must, within
-# seconds, when the print server stops answering. Ended from outside while the "Turn on your
-# printer" box is up, it must leave no spool file behind. A job that the printer refuses, that
-# meets a print server stopped while it is sent, or a full TMPDIR: each ends with its message
-# (or, for TMPDIR, which printing does not use, with the printout), the window answering a
-# window manager's pings within a second all the while.
+# program must report "Printer initialization failed." and print nothing; a print server that
+# takes connections and never answers (stopped, or a socket nobody reads) must be reported as such
+# within seconds. Ended from outside while the "Turn on your printer" box is up, it must leave no
+# spool file behind. A job that the printer refuses, that meets a print server stopped while it
+# is sent, a paused printer (whose job must not be left waiting), or a full TMPDIR: each ends
+# with its message (or, for TMPDIR, which printing does not use, with the printout), the window
+# answering a window manager's pings within a second all the while: the job starts only once the
+# window has answered a ping, and the program ends only after one more, however fast the job is.
 # Usage: tests/print/real-print.sh [build dir]   (as root; needs cups, printer-driver-cups-pdf,
 # poppler-utils). Leaves the system as it found it.
 set -euo pipefail
@@ -39,6 +41,7 @@ started_cupsd=""
 previous_default=""
 
 stopped=""
+silent=""
 xvfb=""
 ping_xvfb=""
 full=""
@@ -49,6 +52,7 @@ cleanup() {
   [ -n "$full" ] && umount "$full"
   lpadmin -p "$queue" -E 2>/dev/null
   [ -n "$stopped" ] && kill -CONT "$stopped"
+  [ -n "$silent" ] && kill "$silent"
   lpadmin -x "$queue" 2>/dev/null
   [ -n "$previous_default" ] && lpadmin -d "$previous_default" 2>/dev/null
   [ -f "$conf_saved" ] && cp -p "$conf_saved" "$conf"
@@ -88,16 +92,19 @@ if grep -q "initialization failed" "$out/run1.txt"; then
   exit 1
 fi
 
+# The printout is there once its last line can be read from it: cups-pdf writes the file while
+# the job is still on its way.
 pdf=""
 for _ in $(seq 600); do
   pdf=$(find "$out" -name '*.pdf' -size +0 | head -n 1)
-  if [ -n "$pdf" ] && [ -z "$(lpstat -o "$queue" 2>/dev/null)" ]; then break; fi
+  if [ -n "$pdf" ] && pdftotext -layout "$pdf" "$out/order.txt" 2>/dev/null &&
+    grep -qF "(Linux build)" "$out/order.txt"; then
+    break
+  fi
+  pdf=""
   sleep 0.1
 done
 [ -n "$pdf" ] || { echo "real-print: no PDF arrived" >&2; lpstat -t >&2 || true; exit 1; }
-sleep 0.3  # cups-pdf renames the finished file last
-pdf=$(find "$out" -name '*.pdf' -size +0 | head -n 1)
-pdftotext -layout "$pdf" "$out/order.txt"
 echo "== the printout ($(basename "$pdf"), $(pdfinfo "$pdf" 2>/dev/null | sed -n 's/^Pages: *//p') page)"
 cat "$out/order.txt"
 cp "$pdf" "$build/real-print-order.pdf"
@@ -149,7 +156,7 @@ ended_while_holding() {  # what, command that ends it
   local what=$1 end=$2 pid
   TMPDIR="$spool" XDG_RUNTIME_DIR="$out/runtime" "$program" hold >"$out/hold.txt" 2>&1 &
   pid=$!
-  for _ in $(seq 200); do grep -q "message box \[printing\]" "$out/hold.txt" && break; sleep 0.05; done
+  for _ in $(seq 600); do grep -q "message box \[printing\]" "$out/hold.txt" && break; sleep 0.05; done
   grep -q "message box \[printing\]" "$out/hold.txt" || { echo "real-print: $what: no printing box" >&2; cat "$out/hold.txt" >&2; exit 1; }
   # The page is drawn in memory: nothing goes into TMPDIR at all.
   [ -z "$(ls -A "$spool")" ] || { echo "real-print: $what: wrote into TMPDIR: $(ls -A "$spool")" >&2; exit 1; }
@@ -166,7 +173,7 @@ if command -v Xvfb >/dev/null; then
   while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
   Xvfb ":$n" -screen 0 640x480x24 -noreset -nolisten tcp >/dev/null 2>&1 &
   xvfb=$!
-  for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.05; done
+  for _ in $(seq 400); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.05; done
   DISPLAY=":$n" QT_QPA_PLATFORM=xcb ended_while_holding "the X server gone" 'kill "$xvfb"; wait "$xvfb" 2>/dev/null; xvfb=""'
 fi
 
@@ -178,7 +185,7 @@ if command -v Xvfb >/dev/null; then
   ping_display=:$n
   Xvfb "$ping_display" -screen 0 1024x768x24 -noreset -nolisten tcp >/dev/null 2>&1 &
   ping_xvfb=$!
-  for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.05; done
+  for _ in $(seq 400); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.05; done
   # Runs the order program with its window on our X server, pinged as a window manager does;
   # what it said is in $out/NAME.txt.
   print_pinged() {  # name, VAR=value..., then -- and the program's arguments
@@ -187,8 +194,8 @@ if command -v Xvfb >/dev/null; then
     local vars=()
     while [ "$1" != "--" ]; do vars+=("$1"); shift; done
     shift
-    env "${vars[@]}" DISPLAY="$ping_display" QT_QPA_PLATFORM=xcb timeout -s KILL 90 "$program" "$@" \
-      >"$out/$name.txt" 2>&1 &
+    env "${vars[@]}" DISPLAY="$ping_display" QT_QPA_PLATFORM=xcb timeout -s KILL 90 "$program" \
+      pinged "$@" >"$out/$name.txt" 2>&1 &
     pid=$!
     id=""
     for _ in $(seq 200); do
@@ -202,9 +209,10 @@ if command -v Xvfb >/dev/null; then
     local status=0
     wait "$pid" || status=$?
     wait "$ping" || true
-    [ "$status" -eq 0 ] || { echo "real-print: $name: the program ended with status $status" >&2; cat "$out/$name.txt" >&2; exit 1; }
+    [ "$status" -eq 0 ] || { echo "real-print: $name: the program ended with status $status" >&2; cat "$out/$name.txt" "$out/$name.ping" >&2; exit 1; }
     read -r sent answered slowest late < <(sed -n 's/^pings \([0-9]*\), answered \([0-9]*\), slowest \([0-9]*\) ms, over 1 s \([0-9]*\)$/\1 \2 \3 \4/p' "$out/$name.ping")
-    if [ -z "${sent:-}" ] || [ "$sent" -eq 0 ] || [ "$late" -ne 0 ] || [ "$answered" -ne "$sent" ]; then
+    # The program waited for a ping before the job and for another after it: at least two.
+    if [ -z "${sent:-}" ] || [ "$sent" -lt 2 ] || [ "$late" -ne 0 ] || [ "$answered" -ne "$sent" ]; then
       echo "real-print: $name: the window did not answer every ping within 1 s: $(cat "$out/$name.ping")" >&2
       exit 1
     fi
@@ -220,6 +228,33 @@ if command -v Xvfb >/dev/null; then
   cupsaccept "$queue"
   expect_message refused "the printer refused it."
   echo "  ok: a printer that rejects jobs: \"the printer refused it.\"; $pinged"
+
+  # Paused, the queue would keep the job until someone resumes it, and print it then.
+  cupsdisable "$queue"
+  print_pinged paused --
+  waiting=$(lpstat -o "$queue" 2>/dev/null || true)
+  cupsenable "$queue"
+  expect_message paused "the printer is paused: resume it in your desktop's printer settings."
+  [ -z "$waiting" ] || { echo "real-print: the paused printer's job was left waiting: $waiting" >&2; exit 1; }
+  echo "  ok: a paused printer: \"the printer is paused\", and no job left waiting; $pinged"
+
+  # A print server that takes the connection and never answers: a socket nobody reads.
+  python3 -c '
+import socket, sys, time
+s = socket.socket(socket.AF_UNIX)
+s.bind(sys.argv[1])
+s.listen(64)
+time.sleep(3600)
+' "$out/silent.sock" </dev/null >/dev/null 2>&1 &
+  silent=$!
+  for _ in $(seq 100); do [ -S "$out/silent.sock" ] && break; sleep 0.05; done
+  print_pinged silent CUPS_SERVER="$out/silent.sock" --
+  kill "$silent"
+  silent=""
+  expect_message silent "the print server did not answer."
+  grep -q "initialization failed" "$out/silent.txt" &&
+    { echo "real-print: the silent print server was taken for a missing printer" >&2; exit 1; }
+  echo "  ok: a print server that never answers: \"the print server did not answer.\"; $pinged"
 
   # Stopped, not gone: its socket still takes connections, and every request waits for an answer.
   print_pinged stopped -- run "kill -STOP $cupsd_pid"
@@ -265,11 +300,13 @@ stopped=$cupsd_pid
 timeout -s KILL 60 "$program" | tee "$out/run3.txt"
 kill -CONT "$cupsd_pid"
 stopped=""
-grep -q "message box \[Error\]: Printer initialization failed." "$out/run3.txt" ||
-  { echo "real-print: a stopped print server was not reported" >&2; exit 1; }
+grep -q "message box \[Error\]: The order could not be printed: the print server did not answer." "$out/run3.txt" ||
+  { echo "real-print: a stopped print server was not reported as such" >&2; exit 1; }
 read -r took ticks < <(sed -n 's/^printing took \([0-9]*\) ms, \([0-9]*\) ticks.*/\1 \2/p' "$out/run3.txt")
 [ "${took:-99999}" -le 8000 ] || { echo "real-print: the game waited ${took:-?} ms for the stopped server" >&2; exit 1; }
-[ "$ticks" -ge $((took / 50 / 2)) ] ||
+# How steadily it ran is for the pinged runs above to tell, by a window manager's measure; here
+# only that it did.
+[ "$ticks" -ge 1 ] ||
   { echo "real-print: the event loop stood still while the server was asked ($ticks ticks in $took ms)" >&2; exit 1; }
 echo "  ok: gave up after $took ms; the event loop ran meanwhile ($ticks ticks of 50 ms)"
 

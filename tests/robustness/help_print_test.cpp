@@ -154,6 +154,19 @@ TEST_F(HelpAndOrdering, APrinterThatFailsEndsWithAMessage) {
         notPrinted + "the print server did not answer.\n"
                      "Check that printing works on this computer, then order again."},
        false},
+      {"a print server that never answers when asked for the printer", std::nullopt,
+       platform::test::RecordingPrinter{300, 300, false, false, false, Failure::None, true},
+       {"dialog 104", "dialog 102",
+        notPrinted + "the print server did not answer.\n"
+                     "Check that printing works on this computer, then order again."},
+       false},
+      {"a paused printer, whose job would wait", std::nullopt,
+       platform::test::RecordingPrinter{300, 300, false, false, false, Failure::Paused},
+       {"dialog 104", "dialog 102", turnOn,
+        notPrinted + "the printer is paused: resume it in your desktop's printer settings.\n"
+                     "The printout was taken back off the printer; order again once it is "
+                     "resumed."},
+       false},
       {"a printout that could not be made whole", std::nullopt,
        platform::test::RecordingPrinter{300, 300, false, false, false, Failure::CutShort},
        {"dialog 104", "dialog 102", turnOn,

@@ -2,9 +2,12 @@
 // a desktop offers to end a program whose window stops answering. Runs until the window is gone,
 // or for the given seconds, then prints how many pings went out, how many were answered, the
 // slowest answer and how many took longer than a second (an unanswered one counts as taking until
-// the end of the run). With a progress file, a line is added to it as each answer comes, so that a
-// script can wait for pings to have been answered before and after what it does to the window.
-// Usage: wm_ping <window id> <seconds> [milliseconds between pings [progress file]]
+// the end of the run). Given a number of answers, it stops once that many came: an answer to a
+// ping shows that the window has handled everything the X server sent it before the ping. With a
+// progress file, a line is added to it as each answer comes, so that a script can wait for pings
+// to have been answered before and after what it does to the window.
+// Usage: wm_ping <window id> <seconds> [milliseconds between pings [answers to stop after, 0 for
+// no limit [progress file]]]
 #include <poll.h>
 #include <xcb/xcb.h>
 
@@ -44,14 +47,16 @@ double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::fputs("usage: wm_ping <window id> <seconds> [milliseconds between pings [progress file]]\n",
+    std::fputs("usage: wm_ping <window id> <seconds> [milliseconds between pings [answers "
+               "[progress file]]]\n",
                stderr);
     return 2;
   }
   const auto window = xcb_window_t(std::strtoul(argv[1], nullptr, 0));
   const auto runFor = std::chrono::milliseconds(long(std::atof(argv[2]) * 1000));
   const auto interval = std::chrono::milliseconds(argc > 3 ? std::atol(argv[3]) : 500);
-  std::FILE* progress = argc > 4 ? std::fopen(argv[4], "a") : nullptr;
+  const long enough = argc > 4 ? std::atol(argv[4]) : 0;
+  std::FILE* progress = argc > 5 ? std::fopen(argv[5], "a") : nullptr;
   xcb_connection_t* c = xcb_connect(nullptr, nullptr);
   if (!c || xcb_connection_has_error(c)) {
     std::fputs("wm_ping: no display\n", stderr);
@@ -121,6 +126,7 @@ int main(int argc, char** argv) {
     }
     slowest = std::max(slowest, took);
     if (took > 1000 || !back) ++late;
+    if (enough > 0 && answered >= enough) break;
     const auto next = pinged + interval;
     while (Clock::now() < next && running()) {
       pollfd fd{xcb_get_file_descriptor(c), POLLIN, 0};
