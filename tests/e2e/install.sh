@@ -144,10 +144,16 @@ else
   # /usr/share/zindys-quorble.
   PATH=/usr/bin:/bin SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/audio.raw" \
     launch_entry "/$entry" "$program"
-  for _ in $(seq 100); do [ -s "$work/audio.raw" ] && break; sleep 0.05; done
-  sleep 2  # the greeting's first second
+  # The greeting's first loud sample, however late a busy machine plays it (at most a minute).
+  loudest=0
+  for _ in $(seq 300); do
+    if [ -s "$work/audio.raw" ]; then
+      loudest=$(od -An -v -td2 -w2 "$work/audio.raw" | awk '{ v = $1 < 0 ? -$1 : $1; if (v > m) m = v } END { print m + 0 }')
+      [ "$loudest" -gt 500 ] && break
+    fi
+    sleep 0.2
+  done
   [ -s "$work/audio.raw" ] || fail "no sound reached the device"
-  loudest=$(od -An -v -td2 -w2 "$work/audio.raw" | awk '{ v = $1 < 0 ? -$1 : $1; if (v > m) m = v } END { print m + 0 }')
   [ "$loudest" -gt 500 ] || fail "the greeting was silent: the installed clips were not found"
   stop_game
   if [ -z "$installed_here" ]; then

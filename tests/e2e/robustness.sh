@@ -328,8 +328,12 @@ if command -v weston >/dev/null &&
   # QT_QPA_PLATFORM and DISPLAY unset: the toolkit must choose Wayland by itself.
   start_game "$work/wayland.log" XDG_RUNTIME_DIR="$runtime" WAYLAND_DISPLAY=wayland-zq \
     WAYLAND_DEBUG=client
-  sleep 4
-  # The protocol log shows the main window, then the setup dialog that the opening ends with.
+  # The protocol log shows the main window, then the setup dialog that the opening ends with:
+  # waited for, at most a minute on a busy machine.
+  for _ in $(seq 600); do
+    grep -q 'set_title("Enter Player Name")' "$work/wayland.log" 2>/dev/null && break
+    sleep 0.1
+  done
   if grep -q 'xdg_toplevel@[0-9]*\.set_title("Zindy'"'"'s Quorble V2.0")' "$work/wayland.log" &&
     grep -q 'set_title("Enter Player Name")' "$work/wayland.log" &&
     grep -q 'wl_surface@[0-9]*\.attach(wl_buffer' "$work/wayland.log"; then
@@ -362,7 +366,10 @@ if command -v pulseaudio >/dev/null && command -v pactl >/dev/null; then
   SDL_AUDIODRIVER=pulseaudio "$one_game" 1 5 >"$work/pulse-game.log" 2>&1 &
   player=$!
   started+=("$player")
-  sleep 1.5
+  for _ in $(seq 300); do
+    pactl list short clients 2>/dev/null | grep -q one_game && break
+    sleep 0.1
+  done
   if pactl list short clients 2>/dev/null | grep -q one_game; then
     pass "the games play on the sound server"
   else

@@ -100,7 +100,7 @@ kill -0 "$xvfb" 2>/dev/null && xdotool getdisplaygeometry >/dev/null 2>&1 ||
 openbox --sm-disable >"$work/openbox.log" 2>&1 &
 openbox_pid=$!
 started+=($!)
-for _ in $(seq 100); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break; sleep 0.05; done
+for _ in $(seq 100); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id #' && break; sleep 0.05; done
 sleep 0.5  # a window mapped while openbox is still starting can go unmanaged
 
 # The client area of window $1 on the screen: "X Y W H", once it has stayed the same for a moment.
