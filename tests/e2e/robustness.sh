@@ -366,11 +366,12 @@ if command -v pulseaudio >/dev/null && command -v pactl >/dev/null; then
   SDL_AUDIODRIVER=pulseaudio "$one_game" 1 5 >"$work/pulse-game.log" 2>&1 &
   player=$!
   started+=("$player")
+  reached=""
   for _ in $(seq 300); do
-    pactl list short clients 2>/dev/null | grep -q one_game && break
+    pactl list short clients 2>/dev/null | grep -q one_game && { reached=1; break; }
     sleep 0.1
   done
-  if pactl list short clients 2>/dev/null | grep -q one_game; then
+  if [ -n "$reached" ]; then
     pass "the games play on the sound server"
   else
     fail "the games never reached the sound server"
