@@ -349,7 +349,8 @@ class Player {
 
   std::uint32_t Queued() {
     std::lock_guard lock(mutex_);
-    if (!on_ || request_ == Request::Stop) return 0;
+    // A stop taken in hand is as good as done: the device may hold the clip until it is.
+    if (!on_ || request_ == Request::Stop || stopping_) return 0;
     if (request_ == Request::Play) return std::uint32_t(pcm_.size());
     if (inHand_ > 0) return inHand_;
     if (output_) {
@@ -422,6 +423,7 @@ class Player {
       const bool on = outputOn_ = on_;
       const int volume = volume_;
       inHand_ = request == Request::Play ? std::uint32_t(pcm.size()) : 0;
+      stopping_ = request == Request::Stop;
       busy_ = true;
       lock.unlock();
 
@@ -446,6 +448,7 @@ class Player {
 
       lock.lock();
       inHand_ = 0;
+      stopping_ = false;
       busy_ = false;
       settled_.notify_all();
     }
@@ -461,6 +464,7 @@ class Player {
   bool prepare_ = false, prepared_ = false;
   bool on_ = true, outputOn_ = true;
   int volume_ = 100;
+  bool stopping_ = false;  // the thread is stopping the output
   std::uint32_t inHand_ = 0;
   bool busy_ = false;
   Clock::time_point playingUntil_{};
