@@ -5,7 +5,7 @@
 # action ran and where a second action would show. Two right clicks on a card during a reading
 # are both read, and F11 pressed while Zindy speaks makes the window full screen once she is done.
 # The program's clock runs six times as fast (ZQ_TICK_RATE) while the clicks keep the real clock:
-# every action that counts still lasts well over 0.3 s. Three games run side by side, each on a
+# every action that counts still lasts well over 0.3 s. Five games run side by side, each on a
 # display of its own, and share the pairs out. tests/e2e/clicks.py plays; see there how.
 # Usage: tests/e2e/clicks.sh <build dir> [folder to keep the screenshot of a failure in]
 # Needs Xvfb, openbox, xdotool, xprop, ImageMagick (import) and python3.
@@ -68,7 +68,7 @@ table() {
   gone "Enter Player Name" 1 || fail "the setup dialog did not close on Enter"
   local shots=""
   [ -z "$keep" ] || { shots=$keep/table-$1 && mkdir -p "$shots"; }
-  python3 "$here/clicks.py" "$main" "$audio" "$here/../../data/sounds" "$rate" "$2" "$3" \
+  python3 -B "$here/clicks.py" "$main" "$audio" "$here/../../data/sounds" "$rate" "$2" "$3" \
     "$results/$1" "$shots" || fail "the clicks were not taken as a child's clicks must be"
   kill -0 "$game" 2>/dev/null || fail "the program is gone"
 }

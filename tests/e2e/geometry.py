@@ -274,9 +274,12 @@ def edges():
 
 
 # ---- drawn as if fresh
-def fresh(what):
-    """The window as it stands once still, against the window drawn anew after a minimise."""
+def fresh(what, framed=True):
+    """The window as it stands once still, against the window drawn anew after a minimise; a
+    framed window (not full screen) wholly on the screen before it is minimised."""
     now = stand_still()
+    if framed:
+        framed_on_screen(what)
     size = (now.w, now.h)
     run("xdotool", "windowminimize", "--sync", window)
     for _ in range(100):
@@ -343,13 +346,10 @@ def whole_pixels():
     if (on.w, on.h) == (before.w, before.h) and before.picture[2] % GW:
         fault(f"{label}: whole pixels turned on left the window {on.w} x {on.h}, "
               f"the picture {before.picture[2]} wide")
-    framed_on_screen(f"{label}, whole pixels turned on")
     from_menu(["Down", "Down", "Down", "Return"], "whole pixels off")
     fresh(f"{label}, whole pixels turned off")
-    framed_on_screen(f"{label}, whole pixels turned off")
     from_menu(["Down", "Down", "Right", "Return"], "the largest size")
     fresh(f"{label}, the largest picture size")
-    framed_on_screen(f"{label}, the largest picture size")
 
 
 def quit_f11():
@@ -377,7 +377,7 @@ def quit_f11():
         else:
             fault(f"{label}: F11 after the quit question ({how}) did not make the window full screen")
             continue
-        fresh(f"{label}, F11 after the quit question answered No ({how})")
+        fresh(f"{label}, F11 after the quit question answered No ({how})", framed=False)
         activate(window)
         run("xdotool", "key", "F11")
         for _ in range(200):
@@ -388,7 +388,6 @@ def quit_f11():
             fault(f"{label}: F11 in full screen gave back {x.size(window)}, not {shot.w} x {shot.h}")
             continue
         fresh(f"{label}, F11 again ({how})")
-        framed_on_screen(f"{label}, F11 again ({how})")
 
 
 def placed():

@@ -71,7 +71,7 @@ stop() {
 }
 failed=0
 check() {  # what it is, steps...
-  python3 "$here/geometry.py" "$main" "$audio" "$here/../../data/sounds" "$keep" "$@" || failed=1
+  python3 -B "$here/geometry.py" "$main" "$audio" "$here/../../data/sounds" "$keep" "$@" || failed=1
 }
 
 started=$SECONDS
@@ -101,5 +101,5 @@ start
 check "640 x 480" fits
 stop
 
-[ "$failed" -eq 0 ] || { echo "geometry: failed" >&2; exit 1; }
+[ "$failed" -eq 0 ] || { echo "geometry: failed after $((SECONDS - started)) s" >&2; exit 1; }
 echo "geometry: passed in $((SECONDS - started)) s"

@@ -44,15 +44,16 @@ xdotool getdisplaygeometry >/dev/null 2>&1 || fail "Xvfb did not start on $DISPL
 window_manager() {
   openbox --sm-disable >"$work/openbox.log" 2>&1 &
   wm=$!
+  # (Read whole, not piped into grep -q: with pipefail a grep that stops early fails the pipe.)
   for _ in $(seq 600); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break
+    [[ $(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null) == *window* ]] && break
     sleep 0.05
   done
-  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window ||
+  [[ $(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null) == *window* ]] ||
     fail "openbox did not start: $(cat "$work/openbox.log")"
   # Openbox says it is there before it takes the windows that are mapped: its desktop, set last.
   for _ in $(seq 600); do
-    xprop -root _NET_CURRENT_DESKTOP 2>/dev/null | grep -q '= [0-9]' && break
+    [[ $(xprop -root _NET_CURRENT_DESKTOP 2>/dev/null) == *=\ [0-9]* ]] && break
     sleep 0.05
   done
 }
