@@ -4,15 +4,16 @@
 # work folder. Set $e2e (the script's name, for its messages) and $first_display first; $screen
 # sets the screen's size (1024x768x24 unless set), and a function `on_failure`, where the script
 # defines one, runs before a failure's exit. A script adds the processes of its own helpers to
-# $helpers, to be ended with the program.
+# $helpers, to be ended with the program; `window_manager` puts openbox on the display.
 work=$(mktemp -d "/tmp/zq-${e2e:?}.XXXXXX")
 xvfb=""
 game=""
 audio_copier=""
 helpers=""
+wm=""
 cleanup() {
   set +e
-  for pid in $game $audio_copier $helpers $xvfb; do
+  for pid in $game $audio_copier $helpers $wm $xvfb; do
     kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
   done
   rm -rf "$work"
@@ -40,6 +41,24 @@ for _ in $(seq 100); do
   sleep 0.05
 done
 xdotool getdisplaygeometry >/dev/null 2>&1 || fail "Xvfb did not start on $DISPLAY"
+
+# Openbox on the display, managing the windows mapped from now on.
+window_manager() {
+  openbox --sm-disable >"$work/openbox.log" 2>&1 &
+  wm=$!
+  # (Read whole, not piped into grep -q: with pipefail a grep that stops early fails the pipe.)
+  for _ in $(seq 600); do
+    [[ $(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null) == *window* ]] && break
+    sleep 0.05
+  done
+  [[ $(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null) == *window* ]] ||
+    fail "openbox did not start: $(cat "$work/openbox.log")"
+  # Openbox says it is there before it takes the windows that are mapped: its desktop, set last.
+  for _ in $(seq 600); do
+    [[ $(xprop -root _NET_CURRENT_DESKTOP 2>/dev/null) == *=\ [0-9]* ]] && break
+    sleep 0.05
+  done
+}
 
 # The id of the visible window whose title is exactly $1, waiting up to $2 seconds.
 window() {
