@@ -810,6 +810,9 @@ bool TFrameWindow::Create() {
   platform::WatchForNativeResize(*widget, [shownImpl] {
     shownImpl->Relayout();
     shownImpl->ContinueRestore();
+    // A size of our own choosing (whole pixels, the menu's sizes) is judged as the window manager
+    // framed it: wholly on the work area, or moved and refitted until it is.
+    if (!shownImpl->restore) shownImpl->FitIntoScreen();
   });
   // Gone from the screen without a close request: the frame's owner closes as after a confirmed
   // quit, with no questions, and the program ends.

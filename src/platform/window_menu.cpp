@@ -7,6 +7,7 @@
 #include "platform/settings.h"
 #include "platform/sound.h"
 #include "platform/window_impl.h"
+#include "platform/x11.h"
 
 namespace platform {
 namespace {
@@ -51,9 +52,11 @@ void FillSizes(WindowImpl& w, QMenu& sizes) {
   QWidget& widget = *w.widget;
   const qreal ratio = widget.devicePixelRatioF();
   const QRect frame = widget.frameGeometry(), inside = widget.geometry();
-  const QMargins margins =
+  // The window manager's own word on its frame, where it gives one: the toolkit's logical pixels
+  // can be a pixel off it, and the largest size a pixel too large.
+  const QMargins margins = NativeFrame(widget).value_or(
       QMargins(inside.left() - frame.left(), inside.top() - frame.top(),
-               frame.right() - inside.right(), frame.bottom() - inside.bottom()) * ratio;
+               frame.right() - inside.right(), frame.bottom() - inside.bottom()) * ratio);
   const QSize area = QSizeF(QSizeF(widget.screen()->availableGeometry().size()) * ratio).toSize();
   const int fit = FittingFactor(area, margins, w.captionsShown);
   const double largest = FittingScale(area, margins, w.captionsShown, w.wholePixelsOnly);
