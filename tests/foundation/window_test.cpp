@@ -221,15 +221,25 @@ TEST(Wait, AnswersTheWindowSystemWhileTheGamesMessagesWait) {
     w.got.clear();
     PaintCounter counter;
     w.Impl().widget->installEventFilter(&counter);
-    bool toolkitTimer = false;
+    bool toolkitTimer = false, activated = false;
     QTimer::singleShot(5, [&] { toolkitTimer = true; });
-    QTimer::singleShot(10, [&] { w.Impl().Activated(!w.Impl().active.value_or(false)); });
+    QTimer::singleShot(10, [&] {
+      w.Impl().Activated(!w.Impl().active.value_or(false));
+      activated = true;
+    });
     w.Impl().widget->update();  // as when another window uncovers part of ours
     w.SetTimer(1, 20);
     w.Invalidate();
     platform::test::Post(w, TMessage{WM_CHAR, 'a', {}});
-    const std::uint32_t end = platform::GetTickCount() + 100;
-    while (std::int32_t(platform::GetTickCount() - end) < 0) platform::IdleUntil(end);
+    // One long wait, in short waits until all of it has come, however slowly a busy machine
+    // runs the test: the toolkit's timer, the activation, the repaint and the game's tick.
+    const auto allCame = [&] {
+      return toolkitTimer && activated && counter.paints > 0 && w.Impl().timers[1].tickPending;
+    };
+    const std::uint32_t deadline = platform::GetTickCount() + 60000;
+    while (!allCame() && std::int32_t(platform::GetTickCount() - deadline) < 0) {
+      platform::IdleUntil(platform::GetTickCount() + 50);
+    }
     EXPECT_TRUE(toolkitTimer);
     EXPECT_GT(counter.paints, 0);
     ASSERT_EQ(w.got.size(), 1u);
