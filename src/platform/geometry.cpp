@@ -93,6 +93,11 @@ TPoint GamePoint(const Layout& layout, QPoint device) {
                 under(inside.y(), kSurfaceHeight, p.height())};
 }
 
+QPoint DevicePixelAt(QPointF logical, qreal ratio) {
+  const QPointF device = logical * ratio;
+  return QPoint(int(std::floor(device.x())), int(std::floor(device.y())));
+}
+
 QRect DeviceRect(const Layout& layout, const QRect& game) {
   const auto edge = [](int pixel, int total, int device) {
     return int((std::int64_t(pixel) * device + total - 1) / total);  // the first device pixel at or after

@@ -63,6 +63,8 @@ bool StartsFullScreen(QSize area);
 // there. (-1, -1) off the picture, so that nothing there (the caption strip, the black around the
 // picture) reaches the hit map.
 TPoint GamePoint(const Layout& layout, QPoint device);
+// The device pixel of a widget whose devicePixelRatio is `ratio` under a logical position.
+QPoint DevicePixelAt(QPointF logical, qreal ratio);
 // The device pixels of the widget that show something of the game pixels in `game`.
 QRect DeviceRect(const Layout& layout, const QRect& game);
 // Logical pixels of a widget to device pixels and back, each rounded out to whole pixels.

@@ -12,15 +12,6 @@
 
 namespace platform {
 
-namespace {
-
-QPoint DevicePixel(const QWidget& widget, QPointF logical) {
-  const QPointF device = logical * widget.devicePixelRatioF();
-  return QPoint(int(std::floor(device.x())), int(std::floor(device.y())));
-}
-
-}  // namespace
-
 void WindowImpl::TouchEvent(QTouchEvent& event) {
   event.accept();
   if (!widget || destroyed) return;
@@ -49,7 +40,7 @@ void WindowImpl::TouchEvent(QTouchEvent& event) {
     return;
   }
   const QEventPoint& point = event.point(0);
-  const QPoint at = DevicePixel(*widget, point.position());
+  const QPoint at = DevicePixelAt(point.position(), widget->devicePixelRatioF());
   switch (event.type()) {
     case QEvent::TouchBegin:
       touch = Touch{};

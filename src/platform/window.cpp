@@ -351,8 +351,7 @@ QPoint SurfaceWidget::DevicePixel(const QMouseEvent& event) {
                                                 event.position(), ratio)) {
     return *native;
   }
-  const QPointF device = event.position() * ratio;
-  return QPoint(int(std::floor(device.x())), int(std::floor(device.y())));
+  return DevicePixelAt(event.position(), ratio);
 }
 
 void SurfaceWidget::Mouse(unsigned message, QMouseEvent* event) {
