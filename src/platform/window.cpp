@@ -606,6 +606,24 @@ QSize WindowImpl::Logical(QSize device) const {
   return QSizeF(QSizeF(device) / ratio).toSize();
 }
 
+QSize WindowImpl::LogicalReaching(QSize device, bool atLeast) const {
+  const qreal ratio = widget ? widget->devicePixelRatioF() : 1.0;
+  // The toolkit makes a logical length l into qRound(l * ratio) device pixels.
+  const auto side = [ratio, atLeast](int d) {
+    int l = std::max(1, int(std::floor(d / ratio)));
+    while (l > 1 && qRound(l * ratio) > d) --l;
+    while (qRound((l + 1) * ratio) <= d) ++l;
+    if (atLeast && qRound(l * ratio) < d) ++l;
+    return l;
+  };
+  return QSize(side(device.width()), side(device.height()));
+}
+
+QSize WindowImpl::Reachable(QSize device, bool atLeast) const {
+  const qreal ratio = widget ? widget->devicePixelRatioF() : 1.0;
+  return LogicalReaching(device, atLeast) * ratio;
+}
+
 void WindowImpl::Relayout() {
   if (!widget) return;
   const QSize area = DeviceSize();
@@ -672,7 +690,13 @@ void WindowImpl::ShowAtScale(double scale) {
   windowScale = scale;
   if (!widget || widget->windowState() & (Qt::WindowFullScreen | Qt::WindowMaximized)) return;
   widget->setMinimumSize(Logical(WindowSize(1, captionsShown)));
-  widget->resize(Logical(WindowSize(scale, captionsShown)));
+  // A whole factor's picture is given room for all of it; a fraction's window stays inside the
+  // size the scale was chosen for (the largest that fits the screen).
+  const QSize logical = LogicalReaching(WindowSize(scale, captionsShown), scale == std::floor(scale));
+  widget->resize(logical);
+  // The window manager may keep to the size steps the toolkit asks for (a scale's worth of
+  // pixels): the size is asked for again without them.
+  if (widget->isVisible()) SetNativeSize(*widget, logical * widget->devicePixelRatioF());
 }
 
 void WindowImpl::SetWholePixelsOnly(bool on) {
@@ -720,7 +744,7 @@ void WindowImpl::FitIntoScreen() {
   QSize size = client.size();
   if (size.grownBy(frame).width() > area.width() || size.grownBy(frame).height() > area.height()) {
     windowScale = FittingScale(area.size(), frame, captionsShown, wholePixelsOnly);
-    size = WindowSize(windowScale, captionsShown);
+    size = Reachable(WindowSize(windowScale, captionsShown), false);
   }
   // Wholly inside the work area, moved no further than it must be.
   const QPoint corner(

@@ -126,6 +126,11 @@ class WindowImpl {
   // The widget's size in device pixels, and the logical size of a device size.
   QSize DeviceSize() const;
   QSize Logical(QSize device) const;
+  // At a fractional scale a logical size stands for one device size only, and not every device
+  // size has one: the logical size whose device size is the nearest at least `device` (or with
+  // `atLeast` false the nearest at most), and that device size.
+  QSize LogicalReaching(QSize device, bool atLeast) const;
+  QSize Reachable(QSize device, bool atLeast) const;
   void SetFullScreen(bool on);
   // Brings a window that left full screen back to where it was, once the window manager lets.
   void ContinueRestore();

@@ -271,6 +271,27 @@ class ClockConnection {
   bool ready_ = false;
 };
 
+// At a fractional scale the toolkit asks the window manager for sizes in steps of a logical
+// pixel (two screen pixels at 2.2), from a base of nothing: the window manager then gives even
+// sizes only, and a size asked for comes out a pixel smaller. The picture is laid out for any
+// size: the steps are taken out of the window's size hints before a size is asked for.
+void AllowEverySize(xcb_connection_t* c, xcb_window_t id) {
+  constexpr std::uint32_t kBaseSize = 1u << 8, kResizeSteps = 1u << 6;
+  auto* reply = xcb_get_property_reply(
+      c, xcb_get_property(c, 0, id, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 0, 18),
+      nullptr);
+  if (reply && reply->format == 32 && xcb_get_property_value_length(reply) >= 18 * 4) {
+    std::array<std::uint32_t, 18> hints{};
+    std::memcpy(hints.data(), xcb_get_property_value(reply), sizeof hints);
+    if (hints[0] & kResizeSteps) {
+      hints[0] &= ~(kResizeSteps | kBaseSize);
+      xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, XCB_ATOM_WM_NORMAL_HINTS,
+                          XCB_ATOM_WM_SIZE_HINTS, 32, std::uint32_t(hints.size()), hints.data());
+    }
+  }
+  std::free(reply);
+}
+
 }  // namespace
 
 void TrackPointer() { ThePointerRecord(); }
@@ -343,6 +364,7 @@ void SetNativeGeometry(QWidget& window, const QRect& client) {
   xcb_connection_t* c = X11Connection();
   if (!c) return;
   const auto id = xcb_window_t(window.winId());
+  AllowEverySize(c, id);
   // The window manager reads the position by the window's gravity: the client area's own corner
   // for static gravity, the frame's for the others (the toolkit sets either).
   QPoint at = client.topLeft();
@@ -367,6 +389,17 @@ void SetNativeGeometry(QWidget& window, const QRect& client) {
                            XCB_CONFIG_WINDOW_HEIGHT,
                        values);
   xcb_flush(c);
+}
+
+bool SetNativeSize(QWidget& window, QSize size) {
+  xcb_connection_t* c = X11Connection();
+  if (!c || size.isEmpty()) return false;
+  AllowEverySize(c, xcb_window_t(window.winId()));
+  const std::uint32_t values[] = {std::uint32_t(size.width()), std::uint32_t(size.height())};
+  xcb_configure_window(c, xcb_window_t(window.winId()),
+                       XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, values);
+  xcb_flush(c);
+  return true;
 }
 
 void WatchForOutsideDestruction(QWidget& window, std::function<void()> gone) {

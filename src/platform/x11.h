@@ -64,6 +64,8 @@ std::optional<QRect> NativeGeometry(QWidget& window);
 std::optional<QMargins> NativeFrame(QWidget& window);
 // Asks the window manager to put the client area at `client`, in the screen's pixels.
 void SetNativeGeometry(QWidget& window, const QRect& client);
+// Asks for a client area of `size` screen pixels where it is; false off X11.
+bool SetNativeSize(QWidget& window, QSize size);
 
 // Where a pointer event that the toolkit is delivering to `window` happened, in the window's own
 // device pixels. The toolkit hands positions over in logical pixels rounded to whole ones, which

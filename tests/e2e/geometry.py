@@ -346,6 +346,12 @@ def whole_pixels():
     if (on.w, on.h) == (before.w, before.h) and before.picture[2] % GW:
         fault(f"{label}: whole pixels turned on left the window {on.w} x {on.h}, "
               f"the picture {before.picture[2]} wide")
+    # The window shrinks to the whole factor below its picture's scale, and shows it there. (At
+    # a fractional scale of the toolkit not every width can be had: a pixel or two may be over.)
+    factor = max(1, before.picture[2] // GW)
+    if on.picture[2] != factor * GW or not 0 <= on.w - factor * GW <= 2:
+        fault(f"{label}: whole pixels turned on at {before.picture[2] / GW:.3f}x gave a window "
+              f"{on.w} wide with the picture at {on.picture[2] / GW:g}x, not at {factor}x")
     from_menu(["Down", "Down", "Down", "Return"], "whole pixels off")
     fresh(f"{label}, whole pixels turned off")
     from_menu(["Down", "Down", "Right", "Return"], "the largest size")
