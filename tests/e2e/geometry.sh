@@ -10,8 +10,6 @@
 # are short.
 # Usage: tests/e2e/geometry.sh <build dir> [folder to keep the screenshots of a fault in]
 # Needs Xvfb, openbox, xdotool, xprop, xwininfo, xrandr and python3.
-# Run by hand (bash tests/e2e/geometry.sh build/test [folder]), not by scripts/test.sh: on
-# 1920 x 1080 the window menu's largest size still comes out a pixel taller than the work area.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=$(cd "${1:?usage: $0 <build dir> [screenshot folder]}" && pwd)
