@@ -144,6 +144,17 @@ double StartingPictureScale(int screenWidth, int screenHeight, int areaWidth, in
       .scale;
 }
 
+QSize LogicalSizeReaching(QSize device, qreal ratio, bool atLeast) {
+  const auto side = [ratio, atLeast](int d) {
+    int l = std::max(1, int(std::floor(d / ratio)));
+    while (l > 1 && qRound(l * ratio) > d) --l;
+    while (qRound((l + 1) * ratio) <= d) ++l;
+    if (atLeast && qRound(l * ratio) < d) ++l;
+    return l;
+  };
+  return QSize(side(device.width()), side(device.height()));
+}
+
 QRect ToDevice(const QRect& logical, qreal ratio) {
   return QRectF(QPointF(logical.topLeft()) * ratio, QSizeF(logical.size()) * ratio).toAlignedRect();
 }

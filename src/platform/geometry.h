@@ -67,6 +67,11 @@ TPoint GamePoint(const Layout& layout, QPoint device);
 QPoint DevicePixelAt(QPointF logical, qreal ratio);
 // The device pixels of the widget that show something of the game pixels in `game`.
 QRect DeviceRect(const Layout& layout, const QRect& game);
+// The toolkit makes a logical length l of a window into qRound(l * ratio) device pixels, so at a
+// fractional ratio not every device size can be had: the logical size that comes nearest to
+// `device`, at least as large with `atLeast` (a whole factor's picture must fit), else at most as
+// large (a window chosen to fit the screen must stay inside it).
+QSize LogicalSizeReaching(QSize device, qreal ratio, bool atLeast);
 // Logical pixels of a widget to device pixels and back, each rounded out to whole pixels.
 QRect ToDevice(const QRect& logical, qreal ratio);
 QRect ToLogical(const QRect& device, qreal ratio);

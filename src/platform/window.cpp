@@ -607,21 +607,12 @@ QSize WindowImpl::Logical(QSize device) const {
 }
 
 QSize WindowImpl::LogicalReaching(QSize device, bool atLeast) const {
-  const qreal ratio = widget ? widget->devicePixelRatioF() : 1.0;
-  // The toolkit makes a logical length l into qRound(l * ratio) device pixels.
-  const auto side = [ratio, atLeast](int d) {
-    int l = std::max(1, int(std::floor(d / ratio)));
-    while (l > 1 && qRound(l * ratio) > d) --l;
-    while (qRound((l + 1) * ratio) <= d) ++l;
-    if (atLeast && qRound(l * ratio) < d) ++l;
-    return l;
-  };
-  return QSize(side(device.width()), side(device.height()));
+  return LogicalSizeReaching(device, widget ? widget->devicePixelRatioF() : 1.0, atLeast);
 }
 
 QSize WindowImpl::Reachable(QSize device, bool atLeast) const {
   const qreal ratio = widget ? widget->devicePixelRatioF() : 1.0;
-  return LogicalReaching(device, atLeast) * ratio;
+  return LogicalSizeReaching(device, ratio, atLeast) * ratio;
 }
 
 void WindowImpl::Relayout() {

@@ -126,9 +126,8 @@ class WindowImpl {
   // The widget's size in device pixels, and the logical size of a device size.
   QSize DeviceSize() const;
   QSize Logical(QSize device) const;
-  // At a fractional scale a logical size stands for one device size only, and not every device
-  // size has one: the logical size whose device size is the nearest at least `device` (or with
-  // `atLeast` false the nearest at most), and that device size.
+  // The logical size nearest to a device size at the widget's ratio (LogicalSizeReaching), and
+  // the device size it stands for.
   QSize LogicalReaching(QSize device, bool atLeast) const;
   QSize Reachable(QSize device, bool atLeast) const;
   void SetFullScreen(bool on);

@@ -115,4 +115,30 @@ TEST(Geometry, AtAWholeFactorTheSlotsMeetWhereTheirBlocksMeet) {
   }
 }
 
+// A window's size is asked for in logical pixels: at the ratios of the common screens every size
+// asked for comes out as near to the device size wanted as the toolkit's rounding allows, on the
+// side asked for, and a device size the toolkit can make comes out exactly.
+TEST(Geometry, AWindowSizeIsTheNearestTheToolkitCanMake) {
+  for (const qreal ratio : {1.0, 1.5, 1.610063, 2.192871, 2.213836, 3.0, 4.528302}) {
+    for (int d = 477; d <= 2160; d += 7) {
+      for (const bool atLeast : {true, false}) {
+        const int l = platform::LogicalSizeReaching(QSize(d, d), ratio, atLeast).width();
+        const int made = qRound(l * ratio), next = qRound((l + (atLeast ? -1 : 1)) * ratio);
+        const std::string what = std::to_string(ratio) + " x, " + std::to_string(d) +
+                                 (atLeast ? " at least" : " at most");
+        if (atLeast) {
+          EXPECT_GE(made, d) << what;
+          EXPECT_LT(next, d) << what;  // one logical pixel less would not do
+        } else {
+          EXPECT_LE(made, d) << what;
+          EXPECT_GT(next, d) << what;  // one more would be too large
+        }
+      }
+      const int exact = qRound(int(d / ratio) * ratio);
+      EXPECT_EQ(qRound(platform::LogicalSizeReaching(QSize(exact, 1), ratio, true).width() * ratio),
+                exact) << ratio;
+    }
+  }
+}
+
 }  // namespace
