@@ -34,13 +34,7 @@ settled() {
   "$pinger" "$1" 30 100 1 | grep -q 'answered 1,' || fail "$2: the window $1 answered no ping"
 }
 
-openbox --sm-disable >"$work/openbox.log" 2>&1 &
-helpers=$!
-for _ in $(seq 200); do
-  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id #' && break
-  sleep 0.05
-done
-xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id #' || fail "openbox did not start"
+window_manager
 
 # A print server that takes every connection and never answers: a socket that listens, with
 # nobody reading it.

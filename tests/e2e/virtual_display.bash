@@ -47,12 +47,15 @@ window_manager() {
   openbox --sm-disable >"$work/openbox.log" 2>&1 &
   wm=$!
   # (Read whole, not piped into grep -q: with pipefail a grep that stops early fails the pipe.)
+  # Once seen, the mark is not read again: openbox sets it anew as it starts up, and a second
+  # look can fall in between.
+  local started=""
   for _ in $(seq 600); do
-    [[ $(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null) == *window* ]] && break
+    [[ $(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null) == *window* ]] && started=1 && break
+    kill -0 "$wm" 2>/dev/null || break
     sleep 0.05
   done
-  [[ $(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null) == *window* ]] ||
-    fail "openbox did not start: $(cat "$work/openbox.log")"
+  [ -n "$started" ] || fail "openbox did not start: $(cat "$work/openbox.log")"
   # Openbox says it is there before it takes the windows that are mapped: its desktop, set last.
   for _ in $(seq 600); do
     [[ $(xprop -root _NET_CURRENT_DESKTOP 2>/dev/null) == *=\ [0-9]* ]] && break
