@@ -13,15 +13,12 @@ configure() {  # build dir, extra cmake flags...
   shift
   cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
 }
-# While the end-to-end runs go on beside them, the suites and the sanitized build run only on
-# what those runs leave of the cores (the idle scheduling class, where the system allows it): the
-# real program, its X server and its sound and print servers keep the real clock's pace however
-# busy the suites keep the machine.
-if chrt --idle 0 true 2>/dev/null; then
-  background() { chrt --idle 0 nice -n 19 "$@"; }
-else
-  background() { nice -n 19 "$@"; }
-fi
+# While the end-to-end runs go on beside them, the suites and the sanitized build give way to
+# those runs (a niceness of 3: a third less of a core than the real program, its X server and its
+# sound and print servers), so that those keep up with the real clock. They do not give way
+# further: on a machine that other programs keep busy, a lower priority than theirs (the idle
+# class, a niceness of 19) would leave the suites almost no processor time at all.
+background() { nice -n 3 "$@"; }
 run_suite() {  # build dir
   background ctest --test-dir "$1" -j "$jobs" --output-on-failure --timeout 300
 }
