@@ -9,8 +9,6 @@
 # display of its own, and share the pairs out. tests/e2e/clicks.py plays; see there how.
 # Usage: tests/e2e/clicks.sh <build dir> [folder to keep the screenshot of a failure in]
 # Needs Xvfb, openbox, xdotool, xprop, ImageMagick (import) and python3.
-# Run by hand (bash tests/e2e/clicks.sh build/test), not by scripts/test.sh, until it has passed
-# on loaded two-core machines as well: five games at once at six times the speed.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=$(cd "${1:?usage: $0 <build dir> [screenshot folder]}" && pwd)
