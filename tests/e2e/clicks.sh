@@ -56,16 +56,7 @@ table() {
     ZQ_TICK_RATE=$rate SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$audio_pipe" QT_QPA_PLATFORM=xcb \
     exec "$program" --scale 1 >"$work/game.log" 2>&1) &
   game=$!
-  main=$(window "Zindy's Quorble V2.0" 20)
-  [ -n "$main" ] || fail "the main window did not appear"
-  dialog=$(window "Enter Player Name" 20)
-  [ -n "$dialog" ] || fail "the setup dialog did not appear"
-  for _ in 1 2 3; do
-    timeout 5 xdotool windowactivate --sync "$dialog" 2>/dev/null || true
-    xdotool key Return
-    gone "Enter Player Name" 5 && break
-  done
-  gone "Enter Player Name" 1 || fail "the setup dialog did not close on Enter"
+  leave_setup_dialog
   local shots=""
   [ -z "$keep" ] || { shots=$keep/table-$1 && mkdir -p "$shots"; }
   python3 -B "$here/clicks.py" "$main" "$audio" "$here/../../data/sounds" "$rate" "$2" "$3" \

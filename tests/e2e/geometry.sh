@@ -52,17 +52,7 @@ start() {
     ZQ_TICK_RATE=$rate SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$audio_pipe" QT_QPA_PLATFORM=xcb \
     exec "$program" "$@" >"$work/game.log" 2>&1) &
   game=$!
-  main=$(window "Zindy's Quorble V2.0" 20)
-  [ -n "$main" ] || fail "the main window did not appear ($*)"
-  local dialog
-  dialog=$(window "Enter Player Name" 20)
-  [ -n "$dialog" ] || fail "the setup dialog did not appear ($*)"
-  for _ in 1 2 3; do
-    timeout 5 xdotool windowactivate --sync "$dialog" 2>/dev/null || true
-    xdotool key Return
-    gone "Enter Player Name" 5 && break
-  done
-  gone "Enter Player Name" 1 || fail "the setup dialog did not close on Enter ($*)"
+  leave_setup_dialog "$*"
 }
 stop() {
   kill "$game" 2>/dev/null

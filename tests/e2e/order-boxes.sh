@@ -36,16 +36,9 @@ settled() {
 
 window_manager
 
-# A print server that takes every connection and never answers: a socket that listens, with
-# nobody reading it.
+# A print server that takes every connection and never answers.
 silent=$work/silent.sock
-python3 -c '
-import socket, sys, time
-s = socket.socket(socket.AF_UNIX)
-s.bind(sys.argv[1])
-s.listen(64)
-time.sleep(3600)
-' "$silent" </dev/null >/dev/null 2>&1 &
+python3 "$(dirname "${BASH_SOURCE[0]}")/../support/silent_socket.py" "$silent" </dev/null >/dev/null 2>&1 &
 helpers="$helpers $!"
 for _ in $(seq 100); do [ -S "$silent" ] && break; sleep 0.05; done
 [ -S "$silent" ] || fail "the silent print server did not start"

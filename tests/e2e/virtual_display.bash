@@ -4,7 +4,8 @@
 # work folder. Set $e2e (the script's name, for its messages) and $first_display first; $screen
 # sets the screen's size (1024x768x24 unless set), and a function `on_failure`, where the script
 # defines one, runs before a failure's exit. A script adds the processes of its own helpers to
-# $helpers, to be ended with the program; `window_manager` puts openbox on the display.
+# $helpers, to be ended with the program; `window_manager` puts openbox on the display, and
+# `leave_setup_dialog` waits for a started program's window and leaves its setup dialog.
 work=$(mktemp -d "/tmp/zq-${e2e:?}.XXXXXX")
 xvfb=""
 game=""
@@ -123,4 +124,21 @@ with open(sys.argv[2], "ab", buffering=0) as out:
                 out.write(chunk)
 ' "$audio_pipe" "$1" </dev/null >/dev/null 2>&1 &
   audio_copier=$!
+}
+
+# Waits for the program's main window (its id in $main) and its setup dialog, and leaves the
+# dialog with Enter, pressed again while the dialog stays: a key pressed as it takes the focus can
+# be lost. $1, where given, says which run in the messages.
+leave_setup_dialog() {
+  local about=${1:+ ($1)} dialog
+  main=$(window "Zindy's Quorble V2.0" 20)
+  [ -n "$main" ] || fail "the main window did not appear$about"
+  dialog=$(window "Enter Player Name" 20)
+  [ -n "$dialog" ] || fail "the setup dialog did not appear$about"
+  for _ in 1 2 3; do
+    timeout 5 xdotool windowactivate --sync "$dialog" 2>/dev/null || true
+    xdotool key Return
+    gone "Enter Player Name" 5 && break
+  done
+  gone "Enter Player Name" 1 || fail "the setup dialog did not close on Enter$about"
 }

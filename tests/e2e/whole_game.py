@@ -11,13 +11,13 @@ the picture the hint shows, and swapping every piece into its slot.
 
 Usage: whole_game.py <window id> <sound device file> <clips folder> [screenshot folder]
 Prints what it did; exits non-zero with the reason when the program does not do its part."""
-import glob
 import hashlib
 import os
 import subprocess
 import sys
 import time
-import wave
+
+from table import Ear
 
 W, H = 632, 453
 GAME_SECONDS = 420  # a whole game takes two to four minutes of Zindy's speech and card flights
@@ -72,39 +72,7 @@ def click(x, y, button=1):
 
 
 # ---- Zindy's voice
-class Ear:
-    """Finds the clips in the sound device's output, in the order they were played."""
-
-    def __init__(self):
-        self.prints = {}
-        for path in glob.glob(os.path.join(clips_dir, "*.wav")):
-            with wave.open(path) as clip:
-                self.prints[os.path.basename(path)[:-4]] = clip.readframes(clip.getnframes())[:2048]
-        if len(set(self.prints.values())) != len(self.prints):
-            fail("two clips begin alike: the ear cannot tell them apart")
-        self.data = b""
-        self.found = set()
-        self.heard = []  # clip names, in order
-
-    def listen(self):
-        with open(device, "rb") as f:
-            f.seek(len(self.data))
-            new = f.read()
-        start = max(0, len(self.data) - 2048)
-        self.data += new
-        hits = []
-        for name, print_ in self.prints.items():
-            at = self.data.find(print_, start)
-            while at >= 0:
-                if (at, name) not in self.found:
-                    self.found.add((at, name))
-                    hits.append((at, name))
-                at = self.data.find(print_, at + 1)
-        self.heard += [name for _, name in sorted(hits)]
-        return len(self.heard)
-
-
-ear = Ear()
+ear = Ear(device, clips_dir)
 
 
 def settle(before, since, timeout=20):

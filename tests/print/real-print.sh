@@ -239,13 +239,7 @@ if command -v Xvfb >/dev/null; then
   echo "  ok: a paused printer: \"the printer is paused\", and no job left waiting; $pinged"
 
   # A print server that takes the connection and never answers: a socket nobody reads.
-  python3 -c '
-import socket, sys, time
-s = socket.socket(socket.AF_UNIX)
-s.bind(sys.argv[1])
-s.listen(64)
-time.sleep(3600)
-' "$out/silent.sock" </dev/null >/dev/null 2>&1 &
+  python3 tests/support/silent_socket.py "$out/silent.sock" </dev/null >/dev/null 2>&1 &
   silent=$!
   for _ in $(seq 100); do [ -S "$out/silent.sock" ] && break; sleep 0.05; done
   print_pinged silent CUPS_SERVER="$out/silent.sock" --
